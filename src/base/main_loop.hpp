@@ -1,0 +1,17 @@
+#pragma once
+
+// Moving work between the GTK main thread and background threads.
+
+#include <functional>
+
+namespace store {
+
+// Runs fn on a pool thread. Blocking calls (D-Bus, HTTP) belong here, never
+// on the main thread.
+void runInBackground(std::function<void()> fn);
+
+// Runs fn on the default main context (the GTK main loop) at default idle
+// priority. Callable from any thread; calls run in the order they were posted.
+void postToMain(std::function<void()> fn);
+
+}  // namespace store

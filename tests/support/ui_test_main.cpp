@@ -1,0 +1,29 @@
+// Entry of the UI test programs: a private session bus and an Xvfb screen
+// for the whole run, then libadwaita, then the tests.
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/private_bus.hpp"
+#include "support/virtual_display.hpp"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // One renderer everywhere keeps pictures and timings comparable.
+    setenv("GSK_RENDERER", "cairo", 1);
+    setenv("GTK_A11Y", "none", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+
+    auto bus = store::testing::PrivateBus::start(store::testing::PrivateBus::Kind::Session);
+    auto display = store::testing::VirtualDisplay::start();
+    if (!bus || !display) {
+        std::fprintf(stderr, "cannot start the test environment: %s\n",
+                     (!bus ? bus.error() : display.error()).text().c_str());
+        return 1;
+    }
+    adw_init();
+    return RUN_ALL_TESTS();
+}
