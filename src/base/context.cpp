@@ -29,7 +29,9 @@ GMainContext* deadlineTimers() {
     return timers;
 }
 
-void cancelOnSignal(GCancellable*, gpointer target) { g_cancellable_cancel(G_CANCELLABLE(target)); }
+void cancelOnSignal(GCancellable*, gpointer target) {
+    g_cancellable_cancel(G_CANCELLABLE(target));
+}
 
 }  // namespace
 
@@ -71,16 +73,17 @@ struct Context::State {
     }
 };
 
-Context Context::background() { return Context(std::make_shared<State>()); }
+Context Context::background() {
+    return Context(std::make_shared<State>());
+}
 
 Context Context::child(std::optional<Clock::time_point> deadline) const {
     auto state = std::make_shared<State>();
     state->deadline = state_->deadline;
     if (deadline && (!state->deadline || *deadline < *state->deadline)) state->deadline = deadline;
     state->parent = state_;
-    state->parentHandler =
-        g_cancellable_connect(state_->cancellable, G_CALLBACK(cancelOnSignal),
-                              g_object_ref(state->cancellable), g_object_unref);
+    state->parentHandler = g_cancellable_connect(state_->cancellable, G_CALLBACK(cancelOnSignal),
+                                                 g_object_ref(state->cancellable), g_object_unref);
     if (state->deadline) state->armDeadline();
     return Context(std::move(state));
 }
@@ -89,13 +92,21 @@ Context Context::withTimeout(std::chrono::milliseconds timeout) const {
     return child(Clock::now() + timeout);
 }
 
-Context Context::withCancel() const { return child(std::nullopt); }
+Context Context::withCancel() const {
+    return child(std::nullopt);
+}
 
-void Context::cancel() const { g_cancellable_cancel(state_->cancellable); }
+void Context::cancel() const {
+    g_cancellable_cancel(state_->cancellable);
+}
 
-GCancellable* Context::cancellable() const { return state_->cancellable; }
+GCancellable* Context::cancellable() const {
+    return state_->cancellable;
+}
 
-std::optional<Context::Clock::time_point> Context::deadline() const { return state_->deadline; }
+std::optional<Context::Clock::time_point> Context::deadline() const {
+    return state_->deadline;
+}
 
 int Context::timeoutMsec() const {
     if (!state_->deadline) return -1;

@@ -34,6 +34,8 @@ using Result = std::expected<T, Error>;
 // The result of a call that returns nothing but may fail.
 using Status = std::expected<void, Error>;
 
-inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
+inline std::unexpected<Error> fail(std::string text) {
+    return std::unexpected(Error(std::move(text)));
+}
 
 }  // namespace store

@@ -26,7 +26,8 @@ public:
         return p;
     }
 
-    GObjectPtr(const GObjectPtr& other) : object_(other.object_ ? static_cast<T*>(g_object_ref(other.object_)) : nullptr) {}
+    GObjectPtr(const GObjectPtr& other)
+        : object_(other.object_ ? static_cast<T*>(g_object_ref(other.object_)) : nullptr) {}
     GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     GObjectPtr& operator=(GObjectPtr other) noexcept {
         std::swap(object_, other.object_);

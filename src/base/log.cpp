@@ -51,17 +51,27 @@ std::string quote(std::string_view s) {
             continue;
         }
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < ' ' || c == 0x7f) {
-                out += std::format("\\x{:02x}", c);
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < ' ' || c == 0x7f) {
+                    out += std::format("\\x{:02x}", c);
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
         ++p;
     }
@@ -128,10 +138,14 @@ GLogWriterOutput writeGLibRecord(GLogLevelFlags flags, const GLogField* fields, 
 
 std::string_view levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "DEBUG";
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Warn: return "WARN";
-    case LogLevel::Error: return "ERROR";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Warn:
+            return "WARN";
+        case LogLevel::Error:
+            return "ERROR";
     }
     return "INFO";
 }
@@ -181,6 +195,8 @@ void setDefaultLogger(std::shared_ptr<Logger> logger) {
     defaultSlot() = std::move(logger);
 }
 
-void routeGLibLogs() { g_log_set_writer_func(writeGLibRecord, nullptr, nullptr); }
+void routeGLibLogs() {
+    g_log_set_writer_func(writeGLibRecord, nullptr, nullptr);
+}
 
 }  // namespace store

@@ -37,8 +37,8 @@ struct LogAttr {
 };
 
 // One record as a line (without the newline).
-std::string formatLogLine(std::chrono::system_clock::time_point time, LogLevel level,
-                          std::string_view msg, const std::vector<LogAttr>& attrs);
+std::string formatLogLine(std::chrono::system_clock::time_point time, LogLevel level, std::string_view msg,
+                          const std::vector<LogAttr>& attrs);
 
 class Logger {
 public:

@@ -41,12 +41,11 @@ struct SignalThunk<R(A...)> {
 }  // namespace detail
 
 template <class F>
-gulong connectSignal(gpointer instance, const char* signal, F&& fn, GObject* owner = nullptr,
-                     bool after = false) {
+gulong connectSignal(gpointer instance, const char* signal, F&& fn, GObject* owner = nullptr, bool after = false) {
     using Sig = typename detail::CallableSignature<std::decay_t<F>>::type;
     using Thunk = detail::SignalThunk<Sig>;
-    GClosure* closure = g_cclosure_new(G_CALLBACK(&Thunk::call), new typename Thunk::Fn(std::forward<F>(fn)),
-                                       &Thunk::destroy);
+    GClosure* closure =
+        g_cclosure_new(G_CALLBACK(&Thunk::call), new typename Thunk::Fn(std::forward<F>(fn)), &Thunk::destroy);
     if (owner != nullptr) g_object_watch_closure(owner, closure);
     return g_signal_connect_closure(instance, signal, closure, after);
 }

@@ -6,8 +6,8 @@
 namespace store::testing {
 
 Result<VirtualDisplay> VirtualDisplay::start(int width, int height) {
-    auto started = ChildProcess::startAndReadLine({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0",
-                                                   std::format("{}x{}x24", width, height)});
+    auto started = ChildProcess::startAndReadLine(
+        {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0", std::format("{}x{}x24", width, height)});
     if (!started) return std::unexpected(Error::wrap("Xvfb", started.error()));
     auto& [server, number] = *started;
     std::string name = ":" + number;

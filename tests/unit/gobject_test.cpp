@@ -47,7 +47,8 @@ TEST(Signal, HandlerEndsWithItsOwner) {
     auto owner = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
     auto token = std::make_shared<int>(0);
     int calls = 0;
-    connectSignal(source.get(), "cancelled", [token, &calls](GCancellable*) { ++calls; }, G_OBJECT(owner.get()));
+    connectSignal(
+        source.get(), "cancelled", [token, &calls](GCancellable*) { ++calls; }, G_OBJECT(owner.get()));
     owner.reset();
     EXPECT_EQ(token.use_count(), 1);
     g_cancellable_cancel(source.get());

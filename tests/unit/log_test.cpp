@@ -16,7 +16,9 @@ struct Captured {
 };
 
 // The part of a line after the time.
-std::string afterTime(const std::string& line) { return line.substr(line.find(' ') + 1); }
+std::string afterTime(const std::string& line) {
+    return line.substr(line.find(' ') + 1);
+}
 
 TEST(Log, LineHasTimeLevelMessageThenAttributes) {
     Captured out;
@@ -83,11 +85,8 @@ TEST(Log, LevelFromEnvironment) {
         LogLevel level;
     };
     const Case cases[] = {
-        {nullptr, LogLevel::Info},
-        {"", LogLevel::Info},
-        {"0", LogLevel::Debug},
-        {"1", LogLevel::Debug},
-        {"false", LogLevel::Debug},
+        {nullptr, LogLevel::Info}, {"", LogLevel::Info},       {"0", LogLevel::Debug},
+        {"1", LogLevel::Debug},    {"false", LogLevel::Debug},
     };
     for (const auto& c : cases) {
         if (c.value) {
