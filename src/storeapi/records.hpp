@@ -52,120 +52,120 @@ inline constexpr std::string_view ChannelCanary = "canary";
 using IconMap = std::map<std::int64_t, std::string>;
 
 struct Screenshot {
-    std::string URL;
-    std::string Thumbnail;
-    std::string Caption;
+    std::string URL{};
+    std::string Thumbnail{};
+    std::string Caption{};
 
     bool operator==(const Screenshot&) const = default;
 };
 
 struct Release {
-    std::string Version;
-    std::string Date;
-    std::string Notes;
+    std::string Version{};
+    std::string Date{};
+    std::string Notes{};
 
     bool operator==(const Release&) const = default;
 };
 
 // Catalogue metadata of a package.
 struct AppStream {
-    std::string Developer;
-    std::string ProjectGroup;
-    std::vector<std::string> Categories;
-    std::vector<std::string> Keywords;
-    std::vector<Screenshot> Screenshots;
-    std::vector<Release> Releases;
-    std::string ContentRating;
+    std::string Developer{};
+    std::string ProjectGroup{};
+    std::vector<std::string> Categories{};
+    std::vector<std::string> Keywords{};
+    std::vector<Screenshot> Screenshots{};
+    std::vector<Release> Releases{};
+    std::string ContentRating{};
     std::int64_t ContentRatingAge = 0;
-    std::vector<std::string> Translations;
-    std::string OriginRemote;
-    std::vector<std::string> Paragraphs;
-    std::string DonationURL;
-    std::string HelpURL;
-    std::string BugtrackerURL;
-    std::string VCSBrowserURL;
-    std::string ContributeURL;
-    std::string TranslateURL;
+    std::vector<std::string> Translations{};
+    std::string OriginRemote{};
+    std::vector<std::string> Paragraphs{};
+    std::string DonationURL{};
+    std::string HelpURL{};
+    std::string BugtrackerURL{};
+    std::string VCSBrowserURL{};
+    std::string ContributeURL{};
+    std::string TranslateURL{};
     bool Verified = false;
-    std::string VerifiedBy;
+    std::string VerifiedBy{};
 
     bool operator==(const AppStream&) const = default;
 };
 
 // One package as a daemon describes it.
 struct Package {
-    std::string ID;
-    std::string Name;
-    std::string Summary;
-    std::string Description;
-    std::string Version;
-    store::Backend Backend;
-    std::string AppID;
-    std::string IconURL;
-    IconMap IconURLs;
-    std::string Homepage;
-    std::string License;
+    std::string ID{};
+    std::string Name{};
+    std::string Summary{};
+    std::string Description{};
+    std::string Version{};
+    store::Backend Backend{};
+    std::string AppID{};
+    std::string IconURL{};
+    IconMap IconURLs{};
+    std::string Homepage{};
+    std::string License{};
     std::int64_t Size = 0;
     std::int64_t InstalledSize = 0;
     std::int64_t AddonCount = 0;
     std::int64_t CompatibleAddonCount = 0;
     std::int64_t RecentDownloads = 0;
-    std::optional<store::AppStream> AppStream;
-    std::vector<std::string> DesktopIDs;
+    std::optional<store::AppStream> AppStream{};
+    std::vector<std::string> DesktopIDs{};
 
     bool operator==(const Package&) const = default;
 };
 
 // One installable source of a search hit.
 struct SearchSource {
-    store::Backend Backend;
-    std::string Ref;
-    std::string Version;
-    std::string Source;
+    store::Backend Backend{};
+    std::string Ref{};
+    std::string Version{};
+    std::string Source{};
     bool Installed = false;
     // Filled in by the controller when the daemon left it empty.
-    store::Scope Scope;
+    store::Scope Scope{};
 
     bool operator==(const SearchSource&) const = default;
 };
 
 // One hit of a search or category listing.
 struct SearchResult : Package {
-    std::vector<SearchSource> Sources;
-    std::string Source;
+    std::vector<SearchSource> Sources{};
+    std::string Source{};
     bool Installed = false;
 
     bool operator==(const SearchResult&) const = default;
 };
 
 struct InstalledPackage : Package {
-    Timestamp InstalledAt;
+    Timestamp InstalledAt{};
     bool AutoUpdates = false;
-    store::Scope Scope;
+    store::Scope Scope{};
     // The container the package lives in, for container-based backends.
-    std::string ContainerID;
+    std::string ContainerID{};
 
     bool operator==(const InstalledPackage&) const = default;
 };
 
 // One pending update.
 struct UpdateInfo {
-    std::string PackageID;
-    std::string Name;
-    store::Backend Backend;
-    store::Scope Scope;
-    std::string CurrentVersion;
-    std::string NewVersion;
+    std::string PackageID{};
+    std::string Name{};
+    store::Backend Backend{};
+    store::Scope Scope{};
+    std::string CurrentVersion{};
+    std::string NewVersion{};
     std::int64_t DownloadSize = 0;
 
     bool operator==(const UpdateInfo&) const = default;
 };
 
 struct BackendInfo {
-    store::Backend Backend;
+    store::Backend Backend{};
     bool Available = false;
-    std::string Version;
-    store::Scope Scope;
+    std::string Version{};
+    store::Scope Scope{};
     // Switched off in the daemon settings.
     bool Disabled = false;
 
@@ -174,38 +174,38 @@ struct BackendInfo {
 
 // One repository or remote of a backend.
 struct Repository {
-    std::string ID;
-    std::string Name;
-    std::string URL;
-    store::Backend Backend;
-    store::Scope Scope;
+    std::string ID{};
+    std::string Name{};
+    std::string URL{};
+    store::Backend Backend{};
+    store::Scope Scope{};
     bool Enabled = false;
 
     bool operator==(const Repository&) const = default;
 };
 
 struct CategoryCount {
-    std::string Name;
+    std::string Name{};
     std::int64_t Count = 0;
     // IDs of the packages in the category.
-    std::vector<std::string> Apps;
+    std::vector<std::string> Apps{};
 
     bool operator==(const CategoryCount&) const = default;
 };
 
 // One add-on of a package.
 struct AddonSummary {
-    std::string ID;
-    std::string Name;
-    std::string Summary;
-    std::string Description;
-    std::string Version;
+    std::string ID{};
+    std::string Name{};
+    std::string Summary{};
+    std::string Description{};
+    std::string Version{};
     bool Installed = false;
-    std::string IconURL;
-    IconMap IconURLs;
+    std::string IconURL{};
+    IconMap IconURLs{};
     std::int64_t Size = 0;
-    std::string Homepage;
-    std::string License;
+    std::string Homepage{};
+    std::string License{};
 
     bool operator==(const AddonSummary&) const = default;
 };
@@ -213,21 +213,21 @@ struct AddonSummary {
 // A desktop-entry ID installed by two backends, of which the launcher opens
 // only the winner's.
 struct EntryDuplicate {
-    std::string ID;
-    store::Backend Winner;
-    store::Backend Loser;
-    std::string LoserID;
+    std::string ID{};
+    store::Backend Winner{};
+    store::Backend Loser{};
+    std::string LoserID{};
 
     bool operator==(const EntryDuplicate&) const = default;
 };
 
 // One deployment of the operating-system image.
 struct OSDeployment {
-    std::string Image;
-    std::string Version;
-    std::string Digest;
+    std::string Image{};
+    std::string Version{};
+    std::string Digest{};
     // Shown as the daemon wrote it, never parsed.
-    std::string Timestamp;
+    std::string Timestamp{};
     bool Booted = false;
     bool Pinned = false;
 
@@ -235,18 +235,18 @@ struct OSDeployment {
 };
 
 struct OSStatus {
-    std::optional<OSDeployment> Booted;
-    std::optional<OSDeployment> Staged;
-    std::optional<OSDeployment> Rollback;
+    std::optional<OSDeployment> Booted{};
+    std::optional<OSDeployment> Staged{};
+    std::optional<OSDeployment> Rollback{};
     bool UpdateAvailable = false;
-    std::string AvailableVersion;
+    std::string AvailableVersion{};
 
     bool operator==(const OSStatus&) const = default;
 };
 
 // Backends from most to least preferred.
 struct PriorityRule {
-    std::vector<store::Backend> Order;
+    std::vector<store::Backend> Order{};
 
     bool operator==(const PriorityRule&) const = default;
 };
@@ -254,10 +254,10 @@ struct PriorityRule {
 // The backend priority document the program writes.
 struct Priority {
     bool AllowUserOverride = false;
-    PriorityRule Default;
-    std::map<store::Category, PriorityRule> Category;
+    PriorityRule Default{};
+    std::map<store::Category, PriorityRule> Category{};
     // Keyed by application ID.
-    std::map<std::string, PriorityRule> App;
+    std::map<std::string, PriorityRule> App{};
 
     bool operator==(const Priority&) const = default;
 };
@@ -272,7 +272,7 @@ struct EffectivePriority : Priority {
 };
 
 struct PollerSettings {
-    std::string Interval;
+    std::string Interval{};
     bool Notify = false;
 
     bool operator==(const PollerSettings&) const = default;
@@ -280,7 +280,7 @@ struct PollerSettings {
 
 struct UpdateSettings {
     bool Auto = false;
-    std::string Cron;
+    std::string Cron{};
 
     bool operator==(const UpdateSettings&) const = default;
 };
@@ -296,7 +296,7 @@ struct NixPolicy {
     bool AllowUnfree = false;
     bool AllowBroken = false;
     bool AllowInsecure = false;
-    std::vector<std::string> AcceptLicense;
+    std::vector<std::string> AcceptLicense{};
     bool ShowDeveloperPackages = false;
     std::int64_t KeepHistoryDays = 0;
 
@@ -319,44 +319,44 @@ struct AppImagePolicy {
 };
 
 struct BackendPolicies {
-    NixPolicy Nix;
-    BrewPolicy Brew;
-    AppImagePolicy AppImage;
+    NixPolicy Nix{};
+    BrewPolicy Brew{};
+    AppImagePolicy AppImage{};
 
     bool operator==(const BackendPolicies&) const = default;
 };
 
 struct SourceSettings {
-    std::vector<store::Backend> Disabled;
+    std::vector<store::Backend> Disabled{};
 
     bool operator==(const SourceSettings&) const = default;
 };
 
 struct StoreMapSettings {
-    std::string URL;
+    std::string URL{};
 
     bool operator==(const StoreMapSettings&) const = default;
 };
 
 // The daemon settings document, read and written whole.
 struct DaemonSettings {
-    PollerSettings Poller;
-    UpdateSettings Updates;
-    OSSettings OS;
-    BackendPolicies Backend;
-    SourceSettings Sources;
-    StoreMapSettings StoreMap;
+    PollerSettings Poller{};
+    UpdateSettings Updates{};
+    OSSettings OS{};
+    BackendPolicies Backend{};
+    SourceSettings Sources{};
+    StoreMapSettings StoreMap{};
 
     bool operator==(const DaemonSettings&) const = default;
 };
 
 // An archived AppImage version the daemon keeps.
 struct AppImageVersion {
-    std::string Name;
-    std::string Version;
-    std::string Path;
+    std::string Name{};
+    std::string Version{};
+    std::string Path{};
     std::int64_t Size = 0;
-    Timestamp ArchivedAt;
+    Timestamp ArchivedAt{};
 
     bool operator==(const AppImageVersion&) const = default;
 };
