@@ -4,10 +4,12 @@ namespace store {
 
 Error::Error(std::string text) : text_(std::move(text)) {}
 
+Error::Error(std::string text, Error cause)
+    : text_(std::move(text)), cause_(std::make_shared<const Error>(std::move(cause))) {}
+
 Error Error::wrap(std::string_view prefix, Error cause) {
-    Error wrapped(std::string(prefix) + ": " + cause.text_);
-    wrapped.cause_ = std::make_shared<const Error>(std::move(cause));
-    return wrapped;
+    std::string text = std::string(prefix) + ": " + cause.text_;
+    return Error(std::move(text), std::move(cause));
 }
 
 bool Error::is(const Error& target) const {

@@ -12,6 +12,8 @@ namespace store {
 class Error {
 public:
     explicit Error(std::string text);
+    // An error with its own text that keeps cause reachable through is().
+    Error(std::string text, Error cause);
 
     // An error whose text is "prefix: " followed by the cause's text; the
     // cause stays reachable through cause() and is().

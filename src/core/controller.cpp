@@ -1,0 +1,232 @@
+#include "core/controller.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "core/errors.hpp"
+#include "core/fan_out.hpp"
+
+namespace store {
+
+namespace {
+
+std::string lowerCase(const std::string& text) {
+    gchar* lower = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out = lower;
+    g_free(lower);
+    return out;
+}
+
+// Keeps the first hit of each backend and ID in place; a later installed
+// duplicate marks the kept hit installed, and is otherwise dropped.
+void removeDuplicates(std::vector<SearchResult>& hits) {
+    std::unordered_map<std::string, size_t> seen;
+    seen.reserve(hits.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        auto [at, isNew] = seen.try_emplace(hits[i].Backend + "|" + hits[i].ID, kept);
+        if (!isNew) {
+            if (hits[i].Installed) hits[at->second].Installed = true;
+            continue;
+        }
+        if (kept != i) hits[kept] = std::move(hits[i]);
+        ++kept;
+    }
+    hits.resize(kept);
+}
+
+}  // namespace
+
+Controller::Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user,
+                       std::shared_ptr<OSClient> os, std::shared_ptr<Presenter> presenter,
+                       std::shared_ptr<Logger> logger)
+    : system_(std::move(system)),
+      user_(std::move(user)),
+      os_(std::move(os)),
+      presenter_(std::move(presenter)),
+      logger_(std::move(logger)) {
+    subscribe();
+}
+
+void Controller::Start() {
+    presenter_->ShowDaemonStatus(Status());
+}
+
+DaemonStatus Controller::Status() {
+    DaemonStatus status;
+    status.System = system_ && system_->IsAvailable();
+    status.User = user_ && user_->IsAvailable();
+    return status;
+}
+
+store::Status Controller::Close() {
+    store::Status first;
+    auto keepFirst = [&first](store::Status closed) {
+        if (first && !closed) first = std::move(closed);
+    };
+    if (system_) keepFirst(system_->Close());
+    if (user_) keepFirst(user_->Close());
+    if (os_) keepFirst(os_->Close());
+    return first;
+}
+
+Result<std::shared_ptr<StoreClient>> Controller::clientForScope(const Scope& scope) const {
+    if (scope != ScopeUser && scope != ScopeSystem) return std::unexpected(invalidScope(scope));
+    const auto& client = scope == ScopeUser ? user_ : system_;
+    if (!client) return std::unexpected(ErrDaemonUnavailable);
+    return client;
+}
+
+Controller::ClientList Controller::clientsForQuery(const Scope& scope) const {
+    if (scope == ScopeSystem) return system_ ? ClientList{system_} : ClientList{};
+    if (scope == ScopeUser) return user_ ? ClientList{user_} : ClientList{};
+    return bothClients();
+}
+
+Controller::ClientList Controller::bothClients() const {
+    ClientList clients;
+    if (system_) clients.push_back(system_);
+    if (user_) clients.push_back(user_);
+    return clients;
+}
+
+void Controller::tagResultScope(const StoreClient& client, std::vector<SearchResult>& results) const {
+    Scope scope(&client == system_.get() ? ScopeSystem : ScopeUser);
+    for (auto& result : results) {
+        for (auto& source : result.Sources) {
+            if (source.Scope.empty()) source.Scope = scope;
+        }
+    }
+}
+
+void Controller::Search(const Context& ctx, const SearchQuery& query) {
+    auto hits = fanOut<SearchResult, StoreClient>(
+        clientsForQuery(query.Scope), [&](StoreClient& client) -> Result<std::vector<SearchResult>> {
+            auto found = client.Search(ctx, query.Text);
+            if (!found) return found;
+            if (!query.Backend.empty()) {
+                std::erase_if(*found, [&](const SearchResult& hit) { return hit.Backend != query.Backend; });
+            }
+            tagResultScope(client, *found);
+            return found;
+        });
+    removeDuplicates(hits);
+    std::ranges::stable_sort(hits, [](const SearchResult& a, const SearchResult& b) {
+        return std::tie(a.ID, a.Backend) < std::tie(b.ID, b.Backend);
+    });
+    presenter_->ShowSearchResults(std::move(hits));
+}
+
+void Controller::SearchByCategory(const Context& ctx, const Category& category) {
+    auto hits =
+        fanOut<SearchResult, StoreClient>(bothClients(), [&](StoreClient& client) -> Result<std::vector<SearchResult>> {
+            auto found = client.SearchByCategory(ctx, category);
+            if (found) tagResultScope(client, *found);
+            return found;
+        });
+    removeDuplicates(hits);
+
+    // Sort on precomputed keys: lower-casing in the comparison would redo it
+    // O(n log n) times.
+    struct Keyed {
+        std::string key;
+        SearchResult hit;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(hits.size());
+    for (auto& hit : hits) {
+        std::string key = lowerCase(hit.Name);
+        if (key.empty()) key = lowerCase(hit.ID);
+        keyed.push_back({std::move(key), std::move(hit)});
+    }
+    std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.key, a.hit.Backend) < std::tie(b.key, b.hit.Backend);
+    });
+    hits.clear();
+    for (auto& k : keyed) hits.push_back(std::move(k.hit));
+    presenter_->ShowSearchResults(std::move(hits));
+}
+
+void Controller::GetDetails(const Context& ctx, const std::string& id, const Backend& backend, const Scope& scope) {
+    auto client = clientForScope(scope);
+    if (!client) return presenter_->ShowError(client.error().text());
+    auto details = (*client)->GetDetails(ctx, id, backend);
+    if (!details) return presenter_->ShowError(details.error().text());
+    presenter_->ShowDetails(std::move(*details));
+}
+
+void Controller::ListInstalled(const Context& ctx, const Scope& scope) {
+    auto packages = fanOut<InstalledPackage, StoreClient>(
+        clientsForQuery(scope), [&](StoreClient& client) { return client.ListInstalled(ctx); });
+    std::ranges::sort(packages, {}, &InstalledPackage::Name);
+    auto duplicates = entryDuplicates(ctx, scope);
+    presenter_->ShowEntryDuplicates(std::move(duplicates));
+    presenter_->ShowInstalled(std::move(packages));
+}
+
+std::vector<EntryDuplicate> Controller::entryDuplicates(const Context& ctx, const Scope& scope) {
+    return fanOut<EntryDuplicate, StoreClient>(clientsForQuery(scope),
+                                               [&](StoreClient& client) { return client.ListEntryDuplicates(ctx); });
+}
+
+void Controller::CheckUpdates(const Context& ctx, const Scope& scope) {
+    presenter_->ShowUpdates(fanOut<UpdateInfo, StoreClient>(
+        clientsForQuery(scope), [&](StoreClient& client) { return client.CheckUpdates(ctx); }));
+}
+
+void Controller::ListBackends(const Context& ctx) {
+    presenter_->ShowBackends(
+        fanOut<BackendInfo, StoreClient>(bothClients(), [&](StoreClient& client) { return client.ListBackends(ctx); }));
+}
+
+Result<std::vector<CategoryCount>> Controller::ListCategories(const Context& ctx) {
+    auto clients = bothClients();
+    if (clients.empty()) return std::unexpected(ErrDaemonUnavailable);
+
+    std::map<std::string, std::set<std::string>> appsByName;
+    std::optional<Error> lastError;
+    bool answered = false;
+    for (const auto& client : clients) {
+        auto categories = client->ListCategories(ctx);
+        if (!categories) {
+            lastError = categories.error();
+            continue;
+        }
+        answered = true;
+        for (const auto& category : *categories) {
+            auto& apps = appsByName[category.Name];
+            apps.insert(category.Apps.begin(), category.Apps.end());
+        }
+    }
+    if (!answered) return std::unexpected(Error::wrap("no daemon answered", *lastError));
+
+    std::vector<CategoryCount> counts;
+    counts.reserve(appsByName.size());
+    for (const auto& [name, apps] : appsByName) {
+        counts.push_back({.Name = name, .Count = static_cast<std::int64_t>(apps.size()), .Apps = {}});
+    }
+    std::ranges::sort(counts, [](const CategoryCount& a, const CategoryCount& b) {
+        return a.Count != b.Count ? a.Count > b.Count : a.Name < b.Name;
+    });
+    return counts;
+}
+
+Result<std::vector<AddonSummary>> Controller::ListAddons(const Context& ctx, const std::string& id,
+                                                         const Backend& backend, const Scope& scope) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->ListAddons(ctx, id, backend);
+}
+
+void Controller::ListRepositories(const Context& ctx, const Backend& backend, const Scope& scope) {
+    auto client = clientForScope(scope);
+    if (!client) return presenter_->ShowError(client.error().text());
+    auto repositories = (*client)->ListRepositories(ctx, backend);
+    if (!repositories) return presenter_->ShowError(repositories.error().text());
+    presenter_->ShowRepositories(backend, std::move(*repositories));
+}
+
+}  // namespace store

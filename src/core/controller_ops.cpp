@@ -1,0 +1,191 @@
+// The Controller's package operations: starting them in the right daemon,
+// following them through the daemons' signals, and licence requests.
+
+#include "core/controller.hpp"
+
+namespace store {
+
+namespace {
+
+OperationView initialView(std::string_view type, const Scope& scope, const Backend& backend,
+                          const std::string& packageID) {
+    return {.Type = OperationType(type),
+            .Scope = scope,
+            .Backend = backend,
+            .PackageID = packageID,
+            .State = OperationState(StatePending)};
+}
+
+}  // namespace
+
+bool OperationWait::tryPut(OperationView view) {
+    std::lock_guard guard(mu_);
+    if (slot_) return false;
+    slot_ = std::move(view);
+    cv_.notify_all();
+    return true;
+}
+
+Result<OperationView> OperationWait::take(const Context& ctx) {
+    std::unique_lock lock(mu_);
+    if (auto waited = ctx.wait(lock, cv_, [this] { return slot_.has_value(); }); !waited) {
+        return std::unexpected(waited.error());
+    }
+    OperationView view = std::move(*slot_);
+    slot_.reset();
+    return view;
+}
+
+Result<std::string> Controller::startOperation(const Scope& scope, OperationView initial, const StartCall& start) {
+    auto client = clientForScope(scope);
+    if (!client) {
+        presenter_->ShowError(client.error().text());
+        return std::unexpected(client.error());
+    }
+    auto id = start(**client);
+    if (!id) {
+        presenter_->ShowError(id.error().text());
+        return id;
+    }
+    initial.ID = *id;
+    recordStarted(initial);
+    return id;
+}
+
+void Controller::recordStarted(const OperationView& view) {
+    {
+        std::unique_lock lock(mu_);
+        waits_[view.ID] = std::make_shared<OperationWait>();
+    }
+    track(view);
+}
+
+void Controller::track(const OperationView& view) {
+    std::unique_lock lock(mu_);
+    active_[view.ID] = view;
+}
+
+Result<std::string> Controller::Install(const Context& ctx, const std::string& id, const Backend& backend,
+                                        const Scope& scope) {
+    return startOperation(scope, initialView(OpInstall, scope, backend, id),
+                          [&](StoreClient& client) { return client.Install(ctx, id, backend); });
+}
+
+Result<std::string> Controller::InstallFlatpakref(const Context& ctx, const std::string& text, const Scope& scope) {
+    return startOperation(scope, initialView(OpInstall, scope, "flatpak", ""),
+                          [&](StoreClient& client) { return client.InstallFlatpakref(ctx, text); });
+}
+
+Result<std::string> Controller::Uninstall(const Context& ctx, const std::string& id, const Backend& backend,
+                                          const Scope& scope) {
+    return startOperation(scope, initialView(OpUninstall, scope, backend, id),
+                          [&](StoreClient& client) { return client.Uninstall(ctx, id, backend); });
+}
+
+Result<std::string> Controller::ApplyUpdate(const Context& ctx, const std::string& id, const Backend& backend,
+                                            const Scope& scope) {
+    return startOperation(scope, initialView(OpUpdate, scope, backend, id),
+                          [&](StoreClient& client) { return client.ApplyUpdate(ctx, id, backend); });
+}
+
+Result<std::string> Controller::ApplyAllUpdates(const Context& ctx, const Scope& scope) {
+    return startOperation(scope, initialView(OpUpdate, scope, "", ""),
+                          [&](StoreClient& client) { return client.ApplyAllUpdates(ctx); });
+}
+
+store::Status Controller::AcceptNixLicense(const Context& ctx, const Scope& scope,
+                                           const std::vector<std::string>& packages) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->AcceptNixLicense(ctx, packages);
+}
+
+void Controller::subscribe() {
+    auto progress = [this](const std::string& id, double fraction, const std::string& status) {
+        updateProgress(id, fraction, status);
+    };
+    auto completed = [this](const std::string& id, bool success, const std::string& message) {
+        finishOp(id, success, message);
+    };
+    auto licenseFor = [this](std::string_view scope) {
+        return [this, scope = Scope(scope)](const std::string& id, const Backend& backend,
+                                            const std::vector<std::string>& packages) {
+            handleLicenseRequired(id, backend, packages, scope);
+        };
+    };
+    if (system_) {
+        if (auto subscribed = system_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeSystem));
+            !subscribed) {
+            logger_->warn("system signal subscribe failed", {{"error", subscribed.error()}});
+        }
+    }
+    if (user_) {
+        if (auto subscribed = user_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeUser)); !subscribed) {
+            logger_->warn("user signal subscribe failed", {{"error", subscribed.error()}});
+        }
+    }
+    if (os_) {
+        if (auto subscribed = os_->SubscribeOperations(progress, completed, {}, {}); !subscribed) {
+            logger_->warn("os signal subscribe failed", {{"error", subscribed.error()}});
+        }
+    }
+}
+
+void Controller::updateProgress(const std::string& id, double progress, const std::string& status) {
+    OperationView view;
+    {
+        std::unique_lock lock(mu_);
+        auto found = active_.find(id);
+        if (found == active_.end()) return;  // not started here, or already finished
+        found->second.State = StateRunning;
+        found->second.Progress = progress;
+        found->second.Status = status;
+        view = found->second;
+    }
+    presenter_->OperationProgress(std::move(view));
+}
+
+void Controller::finishOp(const std::string& id, bool success, const std::string& message) {
+    OperationView view{.ID = id};
+    std::shared_ptr<OperationWait> wait;
+    {
+        std::unique_lock lock(mu_);
+        if (auto found = active_.find(id); found != active_.end()) {
+            view = std::move(found->second);
+            active_.erase(found);
+        }
+        if (auto found = waits_.find(id); found != waits_.end()) wait = found->second;
+    }
+    if (success) {
+        view.State = StateCompleted;
+        view.Progress = 1;
+    } else {
+        view.State = StateFailed;
+        view.Error = message;
+    }
+    presenter_->OperationCompleted(view);
+    if (wait) wait->tryPut(std::move(view));
+}
+
+void Controller::handleLicenseRequired(const std::string& id, const Backend& backend,
+                                       const std::vector<std::string>& packages, const Scope& scope) {
+    OperationView view{.ID = id, .Scope = scope, .Backend = backend};
+    {
+        std::shared_lock lock(mu_);
+        if (auto found = active_.find(id); found != active_.end()) view = found->second;
+    }
+    presenter_->LicenseRequired(std::move(view), packages);
+}
+
+std::map<std::string, OperationView> Controller::activeOperations() const {
+    std::shared_lock lock(mu_);
+    return active_;
+}
+
+std::shared_ptr<OperationWait> Controller::waitFor(const std::string& id) const {
+    std::shared_lock lock(mu_);
+    auto found = waits_.find(id);
+    return found == waits_.end() ? nullptr : found->second;
+}
+
+}  // namespace store

@@ -1,0 +1,74 @@
+// The Controller's settings, priority, repository and clean-up calls: each
+// goes to the daemon of its scope and passes the answer straight back.
+
+#include <mutex>
+
+#include "core/controller.hpp"
+#include "core/fan_out.hpp"
+
+namespace store {
+
+Result<DaemonSettings> Controller::GetDaemonSettings(const Context& ctx, const Scope& scope) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->GetDaemonSettings(ctx);
+}
+
+store::Status Controller::SetDaemonSettings(const Context& ctx, const Scope& scope, const DaemonSettings& settings) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->SetDaemonSettings(ctx, settings);
+}
+
+Result<EffectivePriority> Controller::GetPriority(const Context& ctx, const Scope& scope) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->GetPriority(ctx);
+}
+
+store::Status Controller::SetPriority(const Context& ctx, const Scope& scope, const Priority& priority) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->SetPriority(ctx, priority);
+}
+
+Result<bool> Controller::AddRepository(const Context& ctx, const Backend& backend, const Scope& scope,
+                                       const std::string& name, const std::string& url) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->AddRepository(ctx, backend, name, url);
+}
+
+Result<bool> Controller::RemoveRepository(const Context& ctx, const Backend& backend, const Scope& scope,
+                                          const std::string& id) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->RemoveRepository(ctx, backend, id);
+}
+
+store::Status Controller::SetAppImageGitHubToken(const Context& ctx, const Scope& scope, const std::string& token) {
+    auto client = clientForScope(scope);
+    if (!client) return std::unexpected(client.error());
+    return (*client)->SetAppImageGitHubToken(ctx, token);
+}
+
+store::Status Controller::Clean(const Context& ctx, const Scope& scope) {
+    // Every daemon of the scope cleans; the first failure to arrive is the one shown.
+    std::mutex mu;
+    std::optional<Error> firstFailure;
+    fanOut<int, StoreClient>(clientsForQuery(scope), [&](StoreClient& client) -> Result<std::vector<int>> {
+        if (auto cleaned = client.Clean(ctx); !cleaned) {
+            std::lock_guard guard(mu);
+            if (!firstFailure) firstFailure = cleaned.error();
+        }
+        return std::vector<int>{};
+    });
+    if (firstFailure) {
+        presenter_->ShowError(firstFailure->text());
+        return std::unexpected(*firstFailure);
+    }
+    presenter_->ShowMessage("caches cleaned");
+    return {};
+}
+
+}  // namespace store

@@ -1,0 +1,17 @@
+#pragma once
+
+// The core's own errors; their texts reach the user verbatim.
+
+#include "base/error.hpp"
+#include "storeapi/records.hpp"
+
+namespace store {
+
+inline const Error ErrDaemonUnavailable("daemon unavailable");
+inline const Error ErrInvalidScope("invalid scope");
+inline const Error ErrOSManagerUnavailable("os manager unavailable");
+
+// "invalid scope: \"<scope>\"", with ErrInvalidScope reachable.
+Error invalidScope(const Scope& scope);
+
+}  // namespace store
