@@ -1,0 +1,38 @@
+#pragma once
+
+// Text rules shared by the pages: package headings, card summaries, sizes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "storeapi/records.hpp"
+
+namespace store::ui {
+
+// The heading of a package: for nix its package-set heading when it has one,
+// else its name, application ID or ID, whichever is first non-empty.
+std::string rowHeading(const Package& package);
+
+// "python3Packages.requests" → "python3-requests", "kdePackages.default" → "kde";
+// empty when the ID has no set prefix.
+std::string nixSetHeading(std::string_view id);
+
+// The summary (or description) of a hit, without tags, on one line of at most 120 bytes.
+std::string cardSummary(const SearchResult& result);
+
+// The first line of text, trimmed of spaces and tabs, cut to limit bytes with
+// "…" appended; a cut never splits a UTF-8 character.
+std::string trimToFirstLine(std::string_view text, std::size_t limit);
+
+// The text with every <…> span and stray ">" removed; an unclosed "<" ends it.
+std::string sanitizeMarkup(std::string_view text);
+
+// "1023 B", "1.5 KiB", "1.0 GiB".
+std::string formatSize(std::int64_t bytes);
+
+// Who an install in the scope is for: "all users" or "this user".
+std::string scopeAudience(std::string_view scope);
+
+}  // namespace store::ui
