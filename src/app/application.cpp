@@ -9,10 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "app/command_line.hpp"
+#include "app/data_dirs.hpp"
 #include "base/log.hpp"
 #include "base/signal.hpp"
 #include "config.hpp"
+#include "core/controller.hpp"
+#include "core/daemon_clients.hpp"
 #include "ui/screenshot.hpp"
+#include "ui/window.hpp"
 
 namespace store::app {
 
@@ -25,14 +30,12 @@ void setUpTranslations() {
     textdomain(STORE_GETTEXT_PACKAGE);
 }
 
-GtkWindow* newWindow(AdwApplication* app) {
-    GtkWidget* window = adw_application_window_new(GTK_APPLICATION(app));
-    gtk_window_set_title(GTK_WINDOW(window), _("Store"));
-    gtk_window_set_default_size(GTK_WINDOW(window), 1000, 700);
-    GtkWidget* toolbar = adw_toolbar_view_new();
-    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), adw_header_bar_new());
-    adw_application_window_set_content(ADW_APPLICATION_WINDOW(window), toolbar);
-    return GTK_WINDOW(window);
+// A client whose bus cannot be reached is left out, with a warning.
+template <class Client>
+std::shared_ptr<Client> clientOrNone(Result<std::shared_ptr<Client>> made, const char* warning) {
+    if (made) return *made;
+    defaultLogger()->warn(warning, {{"error", made.error()}});
+    return nullptr;
 }
 
 // With STORE_SCREENSHOT set to a path, the window is saved there once drawn
@@ -40,7 +43,7 @@ GtkWindow* newWindow(AdwApplication* app) {
 void screenshotAndQuitIfAsked(GtkWindow* window, GApplication* app) {
     const char* path = std::getenv("STORE_SCREENSHOT");
     if (path == nullptr || *path == '\0') return;
-    ui::whenDrawn(GTK_WIDGET(window), std::chrono::milliseconds(1000), [window, app, out = std::string(path)] {
+    ui::whenDrawn(GTK_WIDGET(window), std::chrono::milliseconds(1500), [window, app, out = std::string(path)] {
         if (auto saved = ui::saveScreenshot(GTK_WIDGET(window), out); !saved) {
             defaultLogger()->error("screenshot failed", {{"error", saved.error()}});
         } else {
@@ -50,6 +53,43 @@ void screenshotAndQuitIfAsked(GtkWindow* window, GApplication* app) {
     });
 }
 
+// The system, built once by the first activation.
+struct Store {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<Controller> controller;
+};
+
+void activate(Store& store, AdwApplication* app) {
+    if (store.window) {
+        gtk_window_present(store.window->gtkWindow());
+        return;
+    }
+    store.window = ui::Window::NewWindow(app);
+    auto system = clientOrNone(NewSystemClient(), "system daemon unavailable");
+    auto user = clientOrNone(NewUserClient(), "user daemon unavailable");
+    auto os = clientOrNone(NewSystemOSClient(), "os interface unavailable");
+    store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
+                                                    store.window, defaultLogger());
+    store.window->SetController(store.controller);
+    store.controller->Start();
+    screenshotAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
+    gtk_window_present(store.window->gtkWindow());
+}
+
+int commandLine(Store& store, GApplication* app, GApplicationCommandLine* invocation) {
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(invocation, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+
+    auto target = parseTarget(args);
+    std::string source = parseFlatpakrefSource(args);
+    g_application_activate(app);
+    if (target) store.window->OpenApp(target->appID, target->backend, target->scope);
+    if (!source.empty()) store.window->OpenFlatpakref(source);
+    return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -57,25 +97,17 @@ int run(int argc, char** argv) {
     setDefaultLogger(std::make_shared<Logger>(levelFromEnv()));
     routeGLibLogs();
     defaultLogger()->info("starting marrowdale-store", {{"version", STORE_VERSION}});
+    addBackendDataDirs();
 
     AdwApplication* app = adw_application_new(STORE_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE);
-    GtkWindow* window = nullptr;
-
-    connectSignal(app, "activate", [&window](GApplication* application) {
-        if (window != nullptr) {
-            gtk_window_present(window);
-            return;
-        }
-        window = newWindow(ADW_APPLICATION(application));
-        screenshotAndQuitIfAsked(window, application);
-        gtk_window_present(window);
-    });
-    connectSignal(app, "command-line", [](GApplication* application, GApplicationCommandLine*) -> int {
-        g_application_activate(application);
-        return 0;
+    Store store;
+    connectSignal(app, "activate", [&store](AdwApplication* a) { activate(store, a); });
+    connectSignal(app, "command-line", [&store](GApplication* a, GApplicationCommandLine* invocation) -> int {
+        return commandLine(store, a, invocation);
     });
 
     int status = g_application_run(G_APPLICATION(app), argc, argv);
+    store = {};
     g_object_unref(app);
     return status > 0 ? status : 0;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+// Widgets, dialogs and lookups that several pages share.
+
+#include <adwaita.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "storeapi/records.hpp"
+
+namespace store::ui {
+
+// Loads the program's style sheet for the default display; later calls do nothing.
+void installStoreCSS();
+
+// A flat round button that opens the donation address.
+GtkWidget* donationButton(GtkWindow* window, const std::string& address);
+
+// Opens the add-ons of a package; without onClick the button is insensitive.
+GtkWidget* addonButton(int count, std::function<void()> onClick);
+
+// Asks before uninstalling name (and its add-ons); only "Uninstall" runs confirm.
+void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount, std::function<void()> confirm);
+
+// Opens the address in the user's browser; an empty address does nothing.
+void launchURL(GtkWindow* window, const std::string& address);
+
+// The installed application of a hit (by app ID, ID or name + ".desktop"), or null.
+GAppInfo* desktopAppInfo(const SearchResult& result);
+
+// Whether system-wide changes can be authorised here (pkexec or run0 exists).
+bool canEscalate();
+
+void clearListBox(GtkListBox* list);
+void clearFlowBox(GtkFlowBox* flow);
+
+}  // namespace store::ui

@@ -1,0 +1,21 @@
+#pragma once
+
+// The preferences dialog: daemon settings, source priority, sources and
+// repositories, backend policies.
+
+#include <vector>
+
+#include "ui/page.hpp"
+
+namespace store::ui {
+
+class SourcesPage : public Page {
+public:
+    using Page::Page;
+
+    void present() {}
+    void showBackends(const std::vector<BackendInfo>&) {}
+    void showRepositories(const Backend&, const std::vector<Repository>&) {}
+};
+
+}  // namespace store::ui

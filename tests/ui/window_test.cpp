@@ -1,0 +1,349 @@
+// The main window with real widgets and a fake controller.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ui/window.hpp"
+#include "ui_helpers.hpp"
+
+namespace store::testing {
+namespace {
+
+using ::testing::_;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+class MockFrontendController : public FrontendController {
+public:
+    MOCK_METHOD(store::Status, AcceptNixLicense, (const Context&, const Scope&, const std::vector<std::string>&),
+                (override));
+    MOCK_METHOD(Result<bool>, AddRepository,
+                (const Context&, const Backend&, const Scope&, const std::string&, const std::string&), (override));
+    MOCK_METHOD(Result<std::string>, ApplyAllUpdates, (const Context&, const Scope&), (override));
+    MOCK_METHOD(Result<std::string>, ApplyUpdate, (const Context&, const std::string&, const Backend&, const Scope&),
+                (override));
+    MOCK_METHOD(void, CheckUpdates, (const Context&, const Scope&), (override));
+    MOCK_METHOD(store::Status, Clean, (const Context&, const Scope&), (override));
+    MOCK_METHOD(store::Status, Close, (), (override));
+    MOCK_METHOD(Result<DaemonSettings>, GetDaemonSettings, (const Context&, const Scope&), (override));
+    MOCK_METHOD(void, GetDetails, (const Context&, const std::string&, const Backend&, const Scope&), (override));
+    MOCK_METHOD(Result<EffectivePriority>, GetPriority, (const Context&, const Scope&), (override));
+    MOCK_METHOD(Result<std::string>, Install, (const Context&, const std::string&, const Backend&, const Scope&),
+                (override));
+    MOCK_METHOD(Result<std::string>, InstallFlatpakref, (const Context&, const std::string&, const Scope&), (override));
+    MOCK_METHOD(Result<std::vector<AddonSummary>>, ListAddons,
+                (const Context&, const std::string&, const Backend&, const Scope&), (override));
+    MOCK_METHOD(void, ListBackends, (const Context&), (override));
+    MOCK_METHOD(Result<std::vector<CategoryCount>>, ListCategories, (const Context&), (override));
+    MOCK_METHOD(void, ListInstalled, (const Context&, const Scope&), (override));
+    MOCK_METHOD(void, ListRepositories, (const Context&, const Backend&, const Scope&), (override));
+    MOCK_METHOD(Result<store::OSStatus>, OSCheckUpgrade, (const Context&), (override));
+    MOCK_METHOD(Result<std::string>, OSRollback, (const Context&), (override));
+    MOCK_METHOD(Result<store::OSStatus>, OSStatus, (const Context&), (override));
+    MOCK_METHOD(Result<std::string>, OSSwitchChannel, (const Context&, const OSChannel&), (override));
+    MOCK_METHOD(Result<std::string>, OSUpgrade, (const Context&), (override));
+    MOCK_METHOD(Result<bool>, RemoveRepository, (const Context&, const Backend&, const Scope&, const std::string&),
+                (override));
+    MOCK_METHOD(void, Search, (const Context&, const SearchQuery&), (override));
+    MOCK_METHOD(void, SearchByCategory, (const Context&, const Category&), (override));
+    MOCK_METHOD(store::Status, SetAppImageGitHubToken, (const Context&, const Scope&, const std::string&), (override));
+    MOCK_METHOD(store::Status, SetDaemonSettings, (const Context&, const Scope&, const DaemonSettings&), (override));
+    MOCK_METHOD(store::Status, SetPriority, (const Context&, const Scope&, const Priority&), (override));
+    MOCK_METHOD(DaemonStatus, Status, (), (override));
+    MOCK_METHOD(Result<std::string>, Uninstall, (const Context&, const std::string&, const Backend&, const Scope&),
+                (override));
+};
+
+struct WindowTest : ::testing::Test {
+    AdwApplication* app = adw_application_new("io.marrowdale.StoreTest", G_APPLICATION_NON_UNIQUE);
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
+
+    void SetUp() override {
+        g_application_register(G_APPLICATION(app), nullptr, nullptr);
+        window = ui::Window::NewWindow(app);
+        gtk_window_present(window->gtkWindow());
+        runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window->gtkWindow())); });
+    }
+    void TearDown() override {
+        window.reset();
+        drainMainLoop();
+        g_object_unref(app);
+    }
+    GtkWidget* root() const { return GTK_WIDGET(window->gtkWindow()); }
+    bool toastShown(const std::string& text) {
+        return runUntil([&] { return findLabel(root(), text) != nullptr; }, std::chrono::seconds(12));
+    }
+    AdwAlertDialog* presentedAlert() {
+        AdwDialog* dialog = nullptr;
+        runUntil([&] {
+            dialog = adw_application_window_get_visible_dialog(window->adwWindow());
+            return dialog != nullptr;
+        });
+        return dialog ? ADW_ALERT_DIALOG(dialog) : nullptr;
+    }
+    // Answers the dialog as a click on the response would.
+    static void respond(AdwAlertDialog* alert, const char* response) {
+        g_signal_emit_by_name(alert, "response", response);
+        adw_dialog_force_close(ADW_DIALOG(alert));
+    }
+};
+
+TEST_F(WindowTest, RefreshCounter) {
+    GtkWidget* button = GTK_WIDGET(window->refreshButton());
+    window->beginRefreshSpin();
+    window->beginRefreshSpin();
+    window->endRefreshSpin();
+    EXPECT_EQ(window->refreshChild(), "spin");
+    EXPECT_FALSE(gtk_widget_get_sensitive(button));
+    window->endRefreshSpin();
+    EXPECT_EQ(window->refreshChild(), "icon");
+    EXPECT_TRUE(gtk_widget_get_sensitive(button));
+    window->endRefreshSpin();  // nothing running: no change, and the next begin still spins
+    EXPECT_EQ(window->refreshChild(), "icon");
+    window->beginRefreshSpin();
+    EXPECT_EQ(window->refreshChild(), "spin");
+}
+
+// Runs the window's Control+F shortcut as a key press would.
+void pressControlF(GtkWidget* window) {
+    GListModel* controllers = gtk_widget_observe_controllers(window);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
+            auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(G_LIST_MODEL(controller), 0));
+            gchar* trigger = gtk_shortcut_trigger_to_string(gtk_shortcut_get_trigger(shortcut));
+            if (std::string(trigger) == "<Control>f") {
+                gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE, window,
+                                             nullptr);
+            }
+            g_free(trigger);
+            g_object_unref(shortcut);
+        }
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+}
+
+TEST_F(WindowTest, ControlFTogglesSearchOnSearchableViewsOnly) {
+    auto searchBar = [this] { return GTK_SEARCH_BAR(findOfType(window->explore().widget(), GTK_TYPE_SEARCH_BAR)); };
+    ASSERT_EQ(window->visibleView(), "explore");
+    pressControlF(root());
+    EXPECT_TRUE(gtk_toggle_button_get_active(window->searchToggle()));
+    EXPECT_TRUE(gtk_search_bar_get_search_mode(searchBar()));
+    EXPECT_TRUE(runUntil([&] {
+        return gtk_widget_has_focus(GTK_WIDGET(window->explore().searchEntry())) ||
+               gtk_widget_is_focus(GTK_WIDGET(window->explore().searchEntry())) ||
+               gtk_widget_get_focus_child(GTK_WIDGET(window->explore().searchEntry()));
+    }));
+    pressControlF(root());
+    EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
+    EXPECT_FALSE(gtk_search_bar_get_search_mode(searchBar()));
+
+    window->setSystemTabVisible(true);
+    window->showView("system");
+    pressControlF(root());
+    EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
+}
+
+TEST_F(WindowTest, LeavingASearchableViewDeactivatesTheToggle) {
+    gtk_toggle_button_set_active(window->searchToggle(), TRUE);
+    window->setSystemTabVisible(true);
+    window->showView("system");
+    EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window->searchToggle())));
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window->refreshButton())));
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(GTK_WIDGET(window->refreshButton())), "Check for Updates");
+    window->showView("explore");
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window->refreshButton())));
+}
+
+TEST_F(WindowTest, NarrowWindowsUseTheBottomSwitcher) {
+    GtkWidget* switcher = findOfType(root(), ADW_TYPE_VIEW_SWITCHER);
+    auto* bar = ADW_VIEW_SWITCHER_BAR(findOfType(root(), ADW_TYPE_VIEW_SWITCHER_BAR));
+    ASSERT_TRUE(switcher && bar);
+    EXPECT_TRUE(gtk_widget_get_visible(switcher));
+    EXPECT_FALSE(adw_view_switcher_bar_get_reveal(bar));
+
+    gtk_window_set_default_size(window->gtkWindow(), 500, 700);
+    EXPECT_TRUE(runUntil([&] { return adw_view_switcher_bar_get_reveal(bar); }));
+    EXPECT_FALSE(gtk_widget_get_visible(switcher));
+
+    gtk_window_set_default_size(window->gtkWindow(), 900, 700);
+    EXPECT_TRUE(runUntil([&] { return !adw_view_switcher_bar_get_reveal(bar); }));
+    EXPECT_TRUE(gtk_widget_get_visible(switcher));
+}
+
+TEST_F(WindowTest, BannerOnlyWhenNoDaemonAnswers) {
+    struct Case {
+        DaemonStatus status;
+        bool revealed;
+    };
+    const Case cases[] = {
+        {{true, true}, false}, {{false, true}, false}, {{true, false}, false}, {{false, false}, true}};
+    for (const auto& c : cases) {
+        window->ShowDaemonStatus(c.status);
+        drainMainLoop();
+        EXPECT_EQ(adw_banner_get_revealed(window->banner()), c.revealed);
+        if (c.revealed) {
+            EXPECT_STREQ(adw_banner_get_title(window->banner()),
+                         "Store daemons unavailable - install and update features are disabled");
+        }
+    }
+}
+
+TEST_F(WindowTest, CompletionToasts) {
+    window->OperationCompleted({.ID = "1", .State = "failed"});
+    EXPECT_TRUE(toastShown("Operation completed"));
+    window->OperationCompleted({.ID = "2", .State = "failed", .Error = "disk <b>full</b>"});
+    EXPECT_TRUE(toastShown("Operation failed: disk <b>full</b>"));
+}
+
+TEST_F(WindowTest, HooksReceiveEveryEventUntilRemoved) {
+    std::vector<std::pair<std::string, bool>> first, second;
+    auto a = window->registerOpHook([&](const OperationView& v, bool done) { first.emplace_back(v.ID, done); });
+    auto b = window->registerOpHook([&](const OperationView& v, bool done) { second.emplace_back(v.ID, done); });
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
+
+    window->OperationProgress({.ID = "op", .State = "running"});
+    drainMainLoop();
+    window->unregisterOpHook(a);
+    window->unregisterOpHook(99);  // unknown ids are ignored
+    window->OperationCompleted({.ID = "op", .State = "completed"});
+    drainMainLoop();
+    EXPECT_EQ(first, (std::vector<std::pair<std::string, bool>>{{"op", false}}));
+    EXPECT_EQ(second, (std::vector<std::pair<std::string, bool>>{{"op", false}, {"op", true}}));
+
+    // A hook that removes itself while running gets no later events.
+    int calls = 0;
+    std::uint64_t self = 0;
+    self = window->registerOpHook([&](const OperationView&, bool) {
+        ++calls;
+        window->unregisterOpHook(self);
+    });
+    EXPECT_EQ(self, 3u);
+    window->OperationProgress({.ID = "x"});
+    window->OperationProgress({.ID = "y"});
+    drainMainLoop();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WindowTest, OpenAppWithoutAnIDChangesNothing) {
+    window->OpenApp("", "flatpak", "user");
+    EXPECT_EQ(window->visibleView(), "explore");
+    window->OpenApp("org.example.App", "flatpak", "user");
+    EXPECT_EQ(window->visibleView(), "library");
+}
+
+TEST_F(WindowTest, DisabledSources) {
+    EXPECT_EQ(ui::srcKey("flatpak", "user"), std::string("flatpak\x1fuser"));
+    window->ShowBackends(
+        {{.Backend = "apt", .Scope = "system", .Disabled = true}, {.Backend = "nix", .Scope = "user"}});
+    drainMainLoop();
+    EXPECT_TRUE(window->sourceDisabled("apt", "system"));
+    EXPECT_FALSE(window->sourceDisabled("nix", "user"));
+    window->setSourceDisabled("nix", "user", true);
+    window->setSourceDisabled("apt", "system", false);
+    EXPECT_TRUE(window->sourceDisabled("nix", "user"));
+    EXPECT_FALSE(window->sourceDisabled("apt", "system"));
+}
+
+TEST_F(WindowTest, LicencePromptTextsAndRetryByType) {
+    window->SetController(ctrl);
+    window->LicenseRequired({.ID = "op"}, {});
+    drainMainLoop();
+    EXPECT_EQ(adw_application_window_get_visible_dialog(window->adwWindow()), nullptr);
+
+    window->LicenseRequired({.ID = "op"}, {"one"});
+    AdwAlertDialog* alert = presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Accept package license?");
+    EXPECT_STREQ(adw_alert_dialog_get_body(alert),
+                 "The following package requires accepting a vendor license before it can be installed:\n\n• one");
+    EXPECT_STREQ(adw_alert_dialog_get_default_response(alert), "accept");
+    respond(alert, "cancel");
+    drainMainLoop();
+
+    std::atomic<bool> retried = false;
+    EXPECT_CALL(*ctrl, AcceptNixLicense(_, "user", std::vector<std::string>{"a", "b", "c"}))
+        .WillOnce(Return(store::Status{}));
+    EXPECT_CALL(*ctrl, ApplyUpdate(_, "pkg", "nix", "user")).WillOnce([&](auto&&...) {
+        retried = true;
+        return Result<std::string>("new-op");
+    });
+    window->LicenseRequired({.ID = "op", .Type = "update", .Scope = "user", .Backend = "nix", .PackageID = "pkg"},
+                            {"a", "b", "c"});
+    alert = presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(adw_alert_dialog_get_body(alert),
+                 "The following packages requires accepting a vendor license before it can be installed:\n\n"
+                 "• a\n• b\n• c");
+    respond(alert, "accept");
+    EXPECT_TRUE(runUntil([&] { return retried.load(); }));
+}
+
+TEST_F(WindowTest, FailedAcceptanceIsToldAndNotRetried) {
+    window->SetController(ctrl);
+    EXPECT_CALL(*ctrl, AcceptNixLicense).WillOnce(Return(std::unexpected(Error("denied"))));
+    EXPECT_CALL(*ctrl, Install).Times(0);
+    window->LicenseRequired({.ID = "op", .Type = "install", .Scope = "system"}, {"x"});
+    AdwAlertDialog* alert = presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    respond(alert, "accept");
+    EXPECT_TRUE(toastShown("Could not accept license: denied"));
+}
+
+TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
+    auto path = std::filesystem::temp_directory_path() / "window-test.flatpakref";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("[Flatpak Ref]\nName=org.example.Paint\nTitle=Paint\nUrl=not a url\n", f);
+    std::fclose(f);
+    window->SetController(ctrl);
+
+    struct Case {
+        DaemonStatus status;
+        bool user, system;
+        const char* defaultResponse;
+    };
+    const Case cases[] = {
+        {{true, true}, true, true, "user"},
+        {{true, false}, false, true, "system"},
+        {{false, true}, true, false, "user"},
+    };
+    for (const auto& c : cases) {
+        ON_CALL(*ctrl, Status).WillByDefault(Return(c.status));
+        window->OpenFlatpakref(path.string());
+        AdwAlertDialog* alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Install Paint?");
+        EXPECT_STREQ(adw_alert_dialog_get_body(alert), "Application ID: org.example.Paint");
+        EXPECT_TRUE(adw_alert_dialog_has_response(alert, "cancel"));
+        EXPECT_EQ(adw_alert_dialog_has_response(alert, "user"), c.user);
+        EXPECT_EQ(adw_alert_dialog_has_response(alert, "system"), c.system);
+        EXPECT_STREQ(adw_alert_dialog_get_default_response(alert), c.defaultResponse);
+        EXPECT_STREQ(adw_alert_dialog_get_close_response(alert), "cancel");
+        respond(alert, "cancel");
+        drainMainLoop();
+    }
+
+    ON_CALL(*ctrl, Status).WillByDefault(Return(DaemonStatus{}));
+    window->OpenFlatpakref(path.string());
+    EXPECT_TRUE(toastShown("Store daemons unavailable - cannot install"));
+    window->OpenFlatpakref("/NO/SUCH/FILE.flatpakref");
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return findWidget(root(), [](GtkWidget* w) {
+                       return GTK_IS_LABEL(w) &&
+                              std::string(gtk_label_get_label(GTK_LABEL(w))).starts_with("Could not open flatpakref: ");
+                   }) != nullptr;
+        },
+        std::chrono::seconds(12)));
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace store::testing
