@@ -85,7 +85,11 @@ int commandLine(Store& store, GApplication* app, GApplicationCommandLine* invoca
     auto target = parseTarget(args);
     std::string source = parseFlatpakrefSource(args);
     g_application_activate(app);
-    if (target) store.window->OpenApp(target->appID, target->backend, target->scope);
+    if (target) {
+        defaultLogger()->debug("open app",
+                               {{"id", target->appID}, {"backend", target->backend}, {"scope", target->scope}});
+        store.window->OpenApp(target->appID, target->backend, target->scope);
+    }
     if (!source.empty()) store.window->OpenFlatpakref(source);
     return 0;
 }
