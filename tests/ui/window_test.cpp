@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ui/helpers.hpp"
 #include "ui/window.hpp"
 #include "ui_helpers.hpp"
 
@@ -343,6 +344,59 @@ TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
         },
         std::chrono::seconds(12)));
     std::filesystem::remove(path);
+}
+
+TEST_F(WindowTest, UninstallConfirmation) {
+    struct Case {
+        int addons;
+        const char* body;
+        const char* response;
+        bool uninstalls;
+    };
+    const Case cases[] = {
+        {0, "", "cancel", false},
+        {1, "Its 1 add-on will be removed as well.", "uninstall", true},
+        {3, "Its 3 add-ons will be removed as well.", "close", false},
+    };
+    for (const auto& c : cases) {
+        bool uninstalled = false;
+        ui::confirmUninstall(root(), "Paint", c.addons, [&] { uninstalled = true; });
+        AdwAlertDialog* alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Uninstall Paint?");
+        EXPECT_STREQ(adw_alert_dialog_get_body(alert), c.body);
+        EXPECT_STREQ(adw_alert_dialog_get_default_response(alert), "cancel");
+        EXPECT_STREQ(adw_alert_dialog_get_close_response(alert), "cancel");
+        EXPECT_EQ(adw_alert_dialog_get_response_appearance(alert, "uninstall"), ADW_RESPONSE_DESTRUCTIVE);
+        if (std::string_view(c.response) == "close") {
+            adw_dialog_close(ADW_DIALOG(alert));  // as Escape does
+        } else {
+            respond(alert, c.response);
+        }
+        drainMainLoop();
+        EXPECT_EQ(uninstalled, c.uninstalls) << c.addons;
+    }
+}
+
+TEST_F(WindowTest, SharedButtons) {
+    GtkWidget* inert = ui::addonButton(2, nullptr);
+    g_object_ref_sink(inert);
+    EXPECT_FALSE(gtk_widget_get_sensitive(inert));
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(inert), "Manage Add-Ons (2)");
+    g_object_unref(inert);
+
+    int clicks = 0;
+    GtkWidget* live = ui::addonButton(1, [&] { ++clicks; });
+    g_object_ref_sink(live);
+    g_signal_emit_by_name(live, "clicked");
+    EXPECT_EQ(clicks, 1);
+    g_object_unref(live);
+
+    GtkWidget* donate = ui::donationButton(window->gtkWindow(), "");
+    g_object_ref_sink(donate);
+    EXPECT_TRUE(gtk_widget_has_css_class(donate, "suggested-action"));
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(donate), "Support This Application");
+    g_object_unref(donate);
 }
 
 }  // namespace
