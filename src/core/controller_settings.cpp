@@ -8,48 +8,49 @@
 
 namespace store {
 
-Result<DaemonSettings> Controller::GetDaemonSettings(const Context& ctx, const Scope& scope) {
-    auto client = clientForScope(scope);
+namespace {
+
+// Runs call on the client of a scope, or gives the routing error.
+template <class Call>
+auto onClient(const Result<std::shared_ptr<StoreClient>>& client, Call&& call) -> decltype(call(**client)) {
     if (!client) return std::unexpected(client.error());
-    return (*client)->GetDaemonSettings(ctx);
+    return call(**client);
+}
+
+}  // namespace
+
+Result<DaemonSettings> Controller::GetDaemonSettings(const Context& ctx, const Scope& scope) {
+    return onClient(clientForScope(scope), [&](StoreClient& client) { return client.GetDaemonSettings(ctx); });
 }
 
 store::Status Controller::SetDaemonSettings(const Context& ctx, const Scope& scope, const DaemonSettings& settings) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->SetDaemonSettings(ctx, settings);
+    return onClient(clientForScope(scope),
+                    [&](StoreClient& client) { return client.SetDaemonSettings(ctx, settings); });
 }
 
 Result<EffectivePriority> Controller::GetPriority(const Context& ctx, const Scope& scope) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->GetPriority(ctx);
+    return onClient(clientForScope(scope), [&](StoreClient& client) { return client.GetPriority(ctx); });
 }
 
 store::Status Controller::SetPriority(const Context& ctx, const Scope& scope, const Priority& priority) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->SetPriority(ctx, priority);
+    return onClient(clientForScope(scope), [&](StoreClient& client) { return client.SetPriority(ctx, priority); });
 }
 
 Result<bool> Controller::AddRepository(const Context& ctx, const Backend& backend, const Scope& scope,
                                        const std::string& name, const std::string& url) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->AddRepository(ctx, backend, name, url);
+    return onClient(clientForScope(scope),
+                    [&](StoreClient& client) { return client.AddRepository(ctx, backend, name, url); });
 }
 
 Result<bool> Controller::RemoveRepository(const Context& ctx, const Backend& backend, const Scope& scope,
                                           const std::string& id) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->RemoveRepository(ctx, backend, id);
+    return onClient(clientForScope(scope),
+                    [&](StoreClient& client) { return client.RemoveRepository(ctx, backend, id); });
 }
 
 store::Status Controller::SetAppImageGitHubToken(const Context& ctx, const Scope& scope, const std::string& token) {
-    auto client = clientForScope(scope);
-    if (!client) return std::unexpected(client.error());
-    return (*client)->SetAppImageGitHubToken(ctx, token);
+    return onClient(clientForScope(scope),
+                    [&](StoreClient& client) { return client.SetAppImageGitHubToken(ctx, token); });
 }
 
 store::Status Controller::Clean(const Context& ctx, const Scope& scope) {
