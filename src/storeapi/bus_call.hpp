@@ -1,0 +1,62 @@
+#pragma once
+
+// The bus transport under every daemon client: the process-wide connection of
+// each bus kind, and a method call whose failure reads as the daemon wrote it.
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "base/gobject_ptr.hpp"
+
+namespace store {
+
+enum class BusKind { System = 0, Session = 1 };
+
+// Where a client points: one daemon object on one bus.
+struct Target {
+    std::string serviceName;    // well-known bus name, the destination of calls
+    std::string objectPath;
+    std::string interfaceName;  // qualifies every method, signal and match rule
+    BusKind bus = BusKind::System;
+};
+
+// The shared connection of that bus kind, opened on first use; failing, the
+// error reads "connecting to bus: ...". Losing the bus later does not end the
+// program: calls simply fail.
+Result<GObjectPtr<GDBusConnection>> sharedConnection(BusKind bus);
+
+struct VariantUnref {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
+struct MethodCall {
+    std::string destination;
+    std::string objectPath;
+    std::string interfaceName;
+    std::string member;
+    std::vector<std::string> args;  // each sent as a D-Bus string
+};
+
+// Sends the call and waits for its reply until ctx ends. Gives the reply body
+// when its type is replyType (a tuple type such as "(s)" or "()"). Fails with
+// the error reply's message (its first value when that is a string, else the
+// error name), the transport's error, the context's error, or a reply of
+// another type.
+Result<VariantPtr> callMethod(GDBusConnection* conn, const MethodCall& call, const char* replyType,
+                              const Context& ctx);
+
+// A failed result with its error wrapped as "prefix: error".
+template <class T>
+Result<T> wrapFailure(std::string_view prefix, Result<T> result) {
+    if (!result) return std::unexpected(Error::wrap(prefix, std::move(result.error())));
+    return result;
+}
+
+}  // namespace store
