@@ -2,9 +2,17 @@
 
 #include <format>
 
-#include "storeapi/records_json.hpp"
-
 namespace store {
+
+namespace {
+
+Result<bool> replyBool(Result<VariantPtr> reply) {
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    VariantPtr value(g_variant_get_child_value(reply->get(), 0));
+    return g_variant_get_boolean(value.get()) != FALSE;
+}
+
+}  // namespace
 
 Client::Client(Target tgt, GObjectPtr<GDBusConnection> conn) : tgt_(std::move(tgt)), conn_(std::move(conn)) {}
 
@@ -28,26 +36,6 @@ Status Client::callNothing(const Context& ctx, const std::string& member, std::v
     auto reply = call(ctx, member, std::move(args), "()");
     if (!reply) return std::unexpected(std::move(reply.error()));
     return {};
-}
-
-namespace {
-
-Result<bool> replyBool(Result<VariantPtr> reply) {
-    if (!reply) return std::unexpected(std::move(reply.error()));
-    VariantPtr value(g_variant_get_child_value(reply->get(), 0));
-    return g_variant_get_boolean(value.get()) != FALSE;
-}
-
-}  // namespace
-
-template <class T>
-Result<T> Client::callJSON(const Context& ctx, const std::string& prefix, const std::string& member,
-                           std::vector<std::string> args) const {
-    auto text = callString(ctx, member, std::move(args));
-    if (!text) return std::unexpected(Error::wrap(prefix, std::move(text.error())));
-    auto decoded = DecodeJSON<T>(*text);
-    if (!decoded) return std::unexpected(Error::wrap(prefix + " unmarshal", std::move(decoded.error())));
-    return decoded;
 }
 
 bool Client::IsAvailable() const {

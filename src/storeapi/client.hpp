@@ -18,6 +18,7 @@
 #include "base/gobject_ptr.hpp"
 #include "storeapi/bus_call.hpp"
 #include "storeapi/records.hpp"
+#include "storeapi/records_json.hpp"
 #include "storeapi/signals.hpp"
 
 namespace store {
@@ -30,8 +31,6 @@ public:
     Client& operator=(const Client&) = delete;
     // Closes the signal subscription and waits for its dispatch thread.
     ~Client();
-
-    const Target& target() const { return tgt_; }
 
     // Pings the object (a bus-activatable daemon may start); true when it answered.
     bool IsAvailable() const;
@@ -86,12 +85,20 @@ protected:
     // The one string of a reply, the usual answer.
     Result<std::string> callString(const Context& ctx, const std::string& member,
                                    std::vector<std::string> args = {}) const;
+    // A JSON reply read as T. Fails with "prefix: ..." when the call fails and
+    // "prefix unmarshal: ..." when the text does not read as T.
+    template <class T>
+    Result<T> callJSON(const Context& ctx, const std::string& prefix, const std::string& member,
+                       std::vector<std::string> args = {}) const {
+        auto text = callString(ctx, member, std::move(args));
+        if (!text) return std::unexpected(Error::wrap(prefix, std::move(text.error())));
+        auto decoded = DecodeJSON<T>(*text);
+        if (!decoded) return std::unexpected(Error::wrap(prefix + " unmarshal", std::move(decoded.error())));
+        return decoded;
+    }
 
 private:
     Status callNothing(const Context& ctx, const std::string& member, std::vector<std::string> args = {}) const;
-    template <class T>
-    Result<T> callJSON(const Context& ctx, const std::string& prefix, const std::string& member,
-                       std::vector<std::string> args = {}) const;
 
     Target tgt_;
     GObjectPtr<GDBusConnection> conn_;

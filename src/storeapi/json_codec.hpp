@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <concepts>
 #include <cstdint>
 #include <format>
 #include <limits>
@@ -34,20 +33,20 @@ using Output = nlohmann::ordered_json;
 
 // One member of a record: its JSON key, the field, and whether it is left out
 // of written JSON when empty.
-template <class Record, class Value, bool OmitEmpty>
+template <class R, class V, bool OmitEmpty>
 struct Member {
     static constexpr bool omitEmpty = OmitEmpty;
     std::string_view key;
-    Value Record::* field;
+    V R::* field;
 };
 
-template <class Record, class Value>
-constexpr Member<Record, Value, false> member(std::string_view key, Value Record::* field) {
+template <class R, class V>
+constexpr Member<R, V, false> member(std::string_view key, V R::* field) {
     return {key, field};
 }
 
-template <class Record, class Value>
-constexpr Member<Record, Value, true> omitEmpty(std::string_view key, Value Record::* field) {
+template <class R, class V>
+constexpr Member<R, V, true> omitEmpty(std::string_view key, V R::* field) {
     return {key, field};
 }
 
@@ -185,11 +184,12 @@ bool read(Reader& reader, Document& value, std::optional<R>& out) {
 template <class R, class... Members>
 bool readMember(Reader& reader, std::string_view key, Document& value, R& out, const std::tuple<Members...>& members) {
     bool ok = true;
-    std::apply(
-        [&](const auto&... m) {
-            ((key == m.key ? (ok = read(reader, value, out.*(m.field)), true) : false) || ...);
-        },
-        members);
+    auto matches = [&](const auto& m) {
+        if (key != m.key) return false;
+        ok = read(reader, value, out.*(m.field));
+        return true;
+    };
+    std::apply([&](const auto&... m) { (void)(matches(m) || ...); }, members);
     if (!ok) reader.enterMember(key);
     return ok;
 }

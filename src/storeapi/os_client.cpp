@@ -1,15 +1,9 @@
 #include "storeapi/os_client.hpp"
 
-#include "storeapi/records_json.hpp"
-
 namespace store {
 
 Result<OSStatus> SystemOSClient::statusCall(const Context& ctx, const std::string& member) const {
-    auto text = callString(ctx, member);
-    if (!text) return std::unexpected(Error::wrap("os " + member, std::move(text.error())));
-    auto status = DecodeJSON<OSStatus>(*text);
-    if (!status) return std::unexpected(Error::wrap("os " + member + " unmarshal", std::move(status.error())));
-    return status;
+    return callJSON<OSStatus>(ctx, "os " + member, member);
 }
 
 Result<OSStatus> SystemOSClient::Status(const Context& ctx) const { return statusCall(ctx, "Status"); }

@@ -68,4 +68,6 @@ STORE_JSON_DOCUMENT(std::vector<EntryDuplicate>)
 STORE_JSON_DOCUMENT(std::vector<AppImageVersion>)
 STORE_JSON_DOCUMENT(std::vector<std::string>)
 
+#undef STORE_JSON_DOCUMENT
+
 }  // namespace store

@@ -3,11 +3,15 @@
 // The JSON form of the store records: reading daemon replies and writing the
 // documents sent to the daemons.
 //
-// T is one of the records of records.hpp or a std::vector of them (or of
-// std::string). Reading ignores unknown members and nulls and fails on a member
-// of the wrong type; the error says which member. Writing follows the members'
-// order, leaves out empty optional members and writes other empty lists and
-// maps as null; a list given as the whole document is always an array.
+// T is a document the daemons exchange: Package, OSStatus, Priority,
+// EffectivePriority, DaemonSettings, or a std::vector of SearchResult,
+// InstalledPackage, UpdateInfo, BackendInfo, Repository, CategoryCount,
+// AddonSummary, EntryDuplicate, AppImageVersion or std::string.
+//
+// Reading ignores unknown members and nulls and fails on a member of the wrong
+// type, naming the member. Writing follows the members' order, leaves out the
+// empty members that may be omitted and writes other empty lists and maps as
+// null; a list that is the whole document is always an array ("[]" when empty).
 
 #include <string>
 #include <string_view>
