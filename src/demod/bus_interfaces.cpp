@@ -14,7 +14,8 @@ Result<BusInterfaces> BusInterfaces::load() {
     for (std::string_view name : {SystemInterface, UserInterface, OSInterface, LoginInterface}) {
         std::string path = std::format("/io/marrowdale/Store/demod/dbus/{}.xml", name);
         GError* error = nullptr;
-        GBytes* bytes = g_resource_lookup_data(demod_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+        GBytes* bytes =
+            g_resource_lookup_data(demod_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
         GDBusNodeInfo* node = nullptr;
         if (bytes != nullptr) {
             node = g_dbus_node_info_new_for_xml(static_cast<const char*>(g_bytes_get_data(bytes, nullptr)), &error);

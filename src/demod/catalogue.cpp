@@ -86,7 +86,8 @@ std::string joinParagraphs(const std::vector<std::string>& paragraphs) {
 Result<App> readApp(const Json& object, const ImageLocations& images) {
     App app;
     app.key = field<std::string>(object, "key");
-    if (!isImageKey(app.key)) return fail(std::format("key \"{}\" is not lower-case letters, digits and hyphens", app.key));
+    if (!isImageKey(app.key))
+        return fail(std::format("key \"{}\" is not lower-case letters, digits and hyphens", app.key));
     auto package = DecodeJSON<Package>(object.dump());
     if (!package) return std::unexpected(package.error());
     app.package = std::move(*package);

@@ -23,8 +23,7 @@ std::string pathOf(std::string_view interface) {
 
 }  // namespace
 
-Result<std::unique_ptr<Daemon>> Daemon::start(DaemonOptions options, std::shared_ptr<Logger> logger,
-                                              OnFatal onFatal) {
+Result<std::unique_ptr<Daemon>> Daemon::start(DaemonOptions options, std::shared_ptr<Logger> logger, OnFatal onFatal) {
     std::unique_ptr<Daemon> daemon(new Daemon(std::move(options), std::move(logger), std::move(onFatal)));
     if (auto running = daemon->run(); !running) return std::unexpected(running.error());
     return daemon;
@@ -104,8 +103,8 @@ Status Daemon::exportObjects() {
     }
     if (options_.role != ScopeSystem) return {};
 
-    osRunner_ = std::make_unique<OperationRunner>(std::format("os-{}", run), step, options_.faults.signals,
-                                                  emitOn(osObject_));
+    osRunner_ =
+        std::make_unique<OperationRunner>(std::format("os-{}", run), step, options_.faults.signals, emitOn(osObject_));
     os_ = std::make_unique<OSImage>(catalogue_->os, *osRunner_, logger_);
     if (auto done = exportOne(osObject_, pathOf(OSInterface), OSInterface, osHandlers(*os_)); !done) return done;
     login_ = std::make_unique<LoginStub>(options_.stateDir + "/reboot-requests.json", logger_);

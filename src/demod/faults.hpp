@@ -22,9 +22,9 @@ namespace store::demod {
 
 struct MethodFault {
     std::optional<std::string> failure{};  // answer with an error carrying this message
-    std::chrono::milliseconds delay{0};  // answer this much later
-    bool malformed = false;              // answer with text that is not JSON
-    bool wrongReply = false;             // answer with a value of the wrong D-Bus type
+    std::chrono::milliseconds delay{0};    // answer this much later
+    bool malformed = false;                // answer with text that is not JSON
+    bool wrongReply = false;               // answer with a value of the wrong D-Bus type
 };
 
 class FaultPlan {

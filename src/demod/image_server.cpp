@@ -24,7 +24,8 @@ bool servable(std::string_view path) {
 
 Result<std::unique_ptr<ImageServer>> ImageServer::start(std::string directory, std::shared_ptr<Logger> logger) {
     std::unique_ptr<ImageServer> server(new ImageServer(std::move(directory), std::move(logger)));
-    server->server_ = GObjectPtr<SoupServer>::adopt(soup_server_new("server-header", "marrowdale-store-demod", nullptr));
+    server->server_ =
+        GObjectPtr<SoupServer>::adopt(soup_server_new("server-header", "marrowdale-store-demod", nullptr));
     soup_server_add_handler(server->server_.get(), nullptr, onRequest, server.get(), nullptr);
     GError* error = nullptr;
     if (!soup_server_listen_local(server->server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {

@@ -80,9 +80,8 @@ std::optional<Target> Inventory::find(std::string_view id, std::string_view back
 }
 
 const InstalledPackage* Inventory::installedRecord(std::string_view id, std::string_view backend) const {
-    auto it = std::ranges::find_if(state_.installed, [&](const InstalledPackage& record) {
-        return record.ID == id && record.Backend == backend;
-    });
+    auto it = std::ranges::find_if(
+        state_.installed, [&](const InstalledPackage& record) { return record.ID == id && record.Backend == backend; });
     return it != state_.installed.end() ? &*it : nullptr;
 }
 
@@ -97,9 +96,8 @@ std::vector<SearchResult> Inventory::search(std::string_view text) const {
         auto offers = offersOf(app);
         if (offers.empty()) continue;
         std::string haystack = searchText(app);
-        bool matches = std::ranges::all_of(wanted, [&](const std::string& word) {
-            return haystack.find(word) != std::string::npos;
-        });
+        bool matches = std::ranges::all_of(
+            wanted, [&](const std::string& word) { return haystack.find(word) != std::string::npos; });
         if (matches) results.push_back(result(app, offers));
     }
     return results;

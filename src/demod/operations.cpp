@@ -15,8 +15,8 @@ OperationRunner::~OperationRunner() {
 }
 
 std::string OperationRunner::start(OperationPlan plan) {
-    auto& op = running_.emplace_back(Running{.runner = this, .id = std::format("{}-{}", idPrefix_, ++count_),
-                                             .plan = std::move(plan)});
+    auto& op = running_.emplace_back(
+        Running{.runner = this, .id = std::format("{}-{}", idPrefix_, ++count_), .plan = std::move(plan)});
     // The first signal waits for the main loop, so the reply with the ID is
     // queued on the connection before it.
     op.source = g_timeout_add(0, onTimer, &op);
@@ -49,8 +49,7 @@ void OperationRunner::finish(Running& op) {
     Outcome outcome = op.plan.finish ? op.plan.finish() : Outcome{};
     if (!outcome.licensePackages.empty()) {
         std::string names = EncodeJSON(outcome.licensePackages);
-        emit_("LicenseRequired",
-              g_variant_new("(sss)", op.id.c_str(), outcome.licenseBackend.c_str(), names.c_str()));
+        emit_("LicenseRequired", g_variant_new("(sss)", op.id.c_str(), outcome.licenseBackend.c_str(), names.c_str()));
     }
     emit_("OperationCompleted", g_variant_new("(sbs)", op.id.c_str(), outcome.success, outcome.message.c_str()));
     if (outcome.updatesAvailable) emit_("UpdatesAvailable", g_variant_new("(u)", *outcome.updatesAvailable));

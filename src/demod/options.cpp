@@ -55,8 +55,7 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         {"fail", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.fail, "Answer METHOD with an error", "METHOD:MESSAGE"},
         {"delay", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.delay, "Answer METHOD late", "METHOD:MILLISECONDS"},
         {"malformed", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.malformed, "Answer METHOD with broken JSON", "METHOD"},
-        {"wrong-reply", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.wrongReply, "Answer METHOD with a wrong type",
-         "METHOD"},
+        {"wrong-reply", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.wrongReply, "Answer METHOD with a wrong type", "METHOD"},
         {"stray-signals", 0, 0, G_OPTION_ARG_NONE, &raw.straySignals,
          "Precede each operation's signals with some for an unknown operation", nullptr},
         {"mistyped-signals", 0, 0, G_OPTION_ARG_NONE, &raw.mistypedSignals,
@@ -77,16 +76,16 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
     DaemonOptions options;
     options.role = orDefault(raw.role, "");
     if (options.role != ScopeSystem && options.role != ScopeUser) return fail("--role must be system or user");
-    options.stateDir = orDefault(
-        raw.stateDir, std::format("{}/marrowdale-store-demod/{}", g_get_user_state_dir(), options.role));
+    options.stateDir =
+        orDefault(raw.stateDir, std::format("{}/marrowdale-store-demod/{}", g_get_user_state_dir(), options.role));
     options.catalogue = orDefault(raw.catalogue, DEMOD_CATALOGUE);
     options.imagesDir = orDefault(raw.imagesDir, DEMOD_IMAGES_DIR);
     if (raw.speed < 0) return fail("--speed must not be negative");
     options.speed = raw.speed;
     options.readyFd = raw.readyFd;
-    for (auto [values, add] : {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
-                               std::pair{raw.malformed, &FaultPlan::addMalformed},
-                               std::pair{raw.wrongReply, &FaultPlan::addWrongReply}}) {
+    for (auto [values, add] :
+         {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
+          std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply}}) {
         if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
     }
     options.faults.signals = {.strayIDs = raw.straySignals != FALSE, .mistyped = raw.mistypedSignals != FALSE};

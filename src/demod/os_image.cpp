@@ -85,13 +85,13 @@ Result<std::string> OSImage::start(std::string what, std::vector<Step> steps, st
     if (busy_) return fail("another system image operation is running");
     busy_ = true;
     std::string id = runner_.start({.steps = std::move(steps), .finish = [this, what, change = std::move(change)] {
-        change();
-        status_.UpdateAvailable = false;
-        status_.AvailableVersion.clear();
-        busy_ = false;
-        logger_->info("system image staged", {{"change", what}});
-        return Outcome{};
-    }});
+                                        change();
+                                        status_.UpdateAvailable = false;
+                                        status_.AvailableVersion.clear();
+                                        busy_ = false;
+                                        logger_->info("system image staged", {{"change", what}});
+                                        return Outcome{};
+                                    }});
     logger_->info("operation started", {{"operation", id}, {"change", what}});
     return id;
 }

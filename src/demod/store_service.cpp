@@ -111,7 +111,8 @@ Result<std::string> StoreService::ApplyUpdate(const std::string& id, const Backe
     const InstalledPackage* record = inventory().installedRecord(target->id(), backend);
     if (record == nullptr || record->Version == target->version()) return fail(std::format("no update for {}", id));
     const std::string& name = target->name();
-    std::vector<Step> steps{{0.2, std::format("Downloading {} {}", name, target->version())}, {0.6, "Updating " + name}};
+    std::vector<Step> steps{{0.2, std::format("Downloading {} {}", name, target->version())},
+                            {0.6, "Updating " + name}};
     if (target->addon == nullptr && !target->offer->failure.empty()) {
         return start({busyKey(backend, target->id())}, name, std::move(steps),
                      [message = target->offer->failure] { return Outcome{.success = false, .message = message}; });
@@ -197,9 +198,8 @@ Result<bool> StoreService::AddRepository(const Backend& backend, const std::stri
 }
 
 Result<bool> StoreService::RemoveRepository(const Backend& backend, const std::string& id) {
-    auto removed = std::erase_if(state_.repositories, [&](const Repository& each) {
-        return each.Backend == backend && each.ID == id;
-    });
+    auto removed = std::erase_if(state_.repositories,
+                                 [&](const Repository& each) { return each.Backend == backend && each.ID == id; });
     if (removed == 0) return false;
     store_.saveRepositories(state_.repositories);
     logger_->info("repository removed", {{"backend", backend}, {"repository", id}});
@@ -303,12 +303,13 @@ Result<std::string> StoreService::beginInstall(InstalledPackage record, std::opt
     std::string key = busyKey(record.Backend, record.ID);
     const Offer* offer = target && target->addon == nullptr ? target->offer : nullptr;
     if (offer != nullptr && offer->licenseRequired && !inventory().licenseAccepted(offer->id)) {
-        return start({key}, name, {{0.1, "Checking the licence of " + name}}, [id = offer->id, backend = offer->backend] {
-            return Outcome{.success = false,
-                           .message = std::format("the licence of {} has not been accepted", id),
-                           .licensePackages = {id},
-                           .licenseBackend = backend};
-        });
+        return start({key}, name, {{0.1, "Checking the licence of " + name}},
+                     [id = offer->id, backend = offer->backend] {
+                         return Outcome{.success = false,
+                                        .message = std::format("the licence of {} has not been accepted", id),
+                                        .licensePackages = {id},
+                                        .licenseBackend = backend};
+                     });
     }
     if (offer != nullptr && !offer->failure.empty()) {
         return start({key}, name, {{0.1, "Resolving " + name}, {0.4, "Downloading " + name}},
@@ -324,20 +325,21 @@ Result<std::string> StoreService::beginInstall(InstalledPackage record, std::opt
     });
 }
 
-Result<std::string> StoreService::start(std::vector<std::string> keys, const std::string& what,
-                                        std::vector<Step> steps, std::function<Outcome()> finish) {
+Result<std::string> StoreService::start(std::vector<std::string> keys, const std::string& what, std::vector<Step> steps,
+                                        std::function<Outcome()> finish) {
     for (const auto& key : keys) {
         if (busy_.contains(key)) return fail(std::format("another operation is running for {}", what));
     }
     busy_.insert(keys.begin(), keys.end());
     auto id = std::make_shared<std::string>();
     *id = runner_.start({.steps = std::move(steps), .finish = [this, keys, what, id, finish = std::move(finish)] {
-        Outcome outcome = finish();
-        for (const auto& key : keys) busy_.erase(key);
-        logger_->info("operation finished",
-                      {{"operation", *id}, {"success", outcome.success}, {"message", outcome.message}});
-        return outcome;
-    }});
+                             Outcome outcome = finish();
+                             for (const auto& key : keys) busy_.erase(key);
+                             logger_->info(
+                                 "operation finished",
+                                 {{"operation", *id}, {"success", outcome.success}, {"message", outcome.message}});
+                             return outcome;
+                         }});
     logger_->info("operation started", {{"operation", *id}, {"package", what}});
     return *id;
 }

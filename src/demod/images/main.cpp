@@ -36,13 +36,14 @@ Status writePNG(const std::string& path, int width, int height, const std::funct
 
 Status drawApp(const std::string& out, const App& app) {
     for (int size : IconSizes) {
-        auto written = writePNG(out + "/" + iconPath(app.key, size), size, size,
-                                [&](cairo_t* cr) { paintIcon(cr, size, app); });
+        auto written =
+            writePNG(out + "/" + iconPath(app.key, size), size, size, [&](cairo_t* cr) { paintIcon(cr, size, app); });
         if (!written) return written;
     }
     for (std::size_t number = 1; number <= app.screenshotCaptions.size(); ++number) {
-        auto full = writePNG(out + "/" + screenshotPath(app.key, number), static_cast<int>(ScreenshotWidth),
-                             static_cast<int>(ScreenshotHeight), [&](cairo_t* cr) { paintScreenshot(cr, app, number); });
+        auto full =
+            writePNG(out + "/" + screenshotPath(app.key, number), static_cast<int>(ScreenshotWidth),
+                     static_cast<int>(ScreenshotHeight), [&](cairo_t* cr) { paintScreenshot(cr, app, number); });
         if (!full) return full;
         double scale = ThumbnailWidth / ScreenshotWidth;
         auto small = writePNG(out + "/" + thumbnailPath(app.key, number), static_cast<int>(ThumbnailWidth),

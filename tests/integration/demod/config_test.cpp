@@ -25,7 +25,8 @@ TEST_F(ConfigTest, SettingsAreReplacedWholeAndSwitchSourcesOff) {
         EXPECT_EQ(backend.Disabled, off) << backend.Backend;
     }
     for (const auto& hit : decoded<std::vector<SearchResult>>(SystemStore, "Search", {""})) {
-        for (const auto& source : hit.Sources) EXPECT_TRUE(source.Backend != "snap" && source.Backend != "apt") << hit.ID;
+        for (const auto& source : hit.Sources)
+            EXPECT_TRUE(source.Backend != "snap" && source.Backend != "apt") << hit.ID;
     }
     auto refused = call(SystemStore, "Install", {"reelmark", "snap"});
     ASSERT_FALSE(refused);

@@ -65,12 +65,13 @@ bool reachable(const std::string& address) {
 TEST(DemoEnv, BothDaemonsOwnTheirNamesWhileTheCommandRunsAndEverythingEndsAfter) {
     auto state = TempDir::create();
     ASSERT_TRUE(state) << state.error().text();
-    std::string command = "for name in io.marrowdale.Store.System org.freedesktop.login1; do "
-                          "gdbus call --system --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                          "--method org.freedesktop.DBus.NameHasOwner $name; done; "
-                          "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                          "--method org.freedesktop.DBus.NameHasOwner io.marrowdale.Store.User; "
-                          "echo \"$DBUS_SESSION_BUS_ADDRESS\"; echo \"$DBUS_SYSTEM_BUS_ADDRESS\"";
+    std::string command =
+        "for name in io.marrowdale.Store.System org.freedesktop.login1; do "
+        "gdbus call --system --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.NameHasOwner $name; done; "
+        "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.NameHasOwner io.marrowdale.Store.User; "
+        "echo \"$DBUS_SESSION_BUS_ADDRESS\"; echo \"$DBUS_SYSTEM_BUS_ADDRESS\"";
     Outcome run = demoEnv(DemodProcess::program(), state->path(), command);
     ASSERT_TRUE(g_spawn_check_wait_status(run.status, nullptr)) << run.err;
 

@@ -20,7 +20,8 @@ std::string xmlFile(const BusObject& object) {
 
 std::string outSignature(GDBusMethodInfo* method) {
     std::string signature = "(";
-    for (GDBusArgInfo** arg = method->out_args; arg != nullptr && *arg != nullptr; ++arg) signature += (*arg)->signature;
+    for (GDBusArgInfo** arg = method->out_args; arg != nullptr && *arg != nullptr; ++arg)
+        signature += (*arg)->signature;
     return signature + ")";
 }
 
@@ -35,16 +36,19 @@ Error callError(GError* error) {
 
 GDBusInterfaceInfo* interfaceInfo(const BusObject& object) {
     // Read once per test program; the XML files do not change while it runs.
-    static std::map<std::string, GDBusNodeInfo*> nodes;
+    struct Unref {
+        void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
+    };
+    static std::map<std::string, std::unique_ptr<GDBusNodeInfo, Unref>> nodes;
     auto& node = nodes[object.interface];
-    if (node == nullptr) {
+    if (!node) {
         gchar* xml = nullptr;
         if (!g_file_get_contents(xmlFile(object).c_str(), &xml, nullptr, nullptr)) return nullptr;
-        node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        node.reset(g_dbus_node_info_new_for_xml(xml, nullptr));
         g_free(xml);
-        if (node == nullptr) return nullptr;
+        if (!node) return nullptr;
     }
-    return g_dbus_node_info_lookup_interface(node, object.interface.c_str());
+    return g_dbus_node_info_lookup_interface(node.get(), object.interface.c_str());
 }
 
 std::string Signal::id() const {
@@ -131,8 +135,7 @@ GDBusConnection* DemodTest::connection(const std::string& role) const {
     return connections_.at(role).get();
 }
 
-Result<VariantPtr> DemodTest::call(const BusObject& object, const std::string& member,
-                                   std::vector<std::string> args) {
+Result<VariantPtr> DemodTest::call(const BusObject& object, const std::string& member, std::vector<std::string> args) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE_TUPLE);
     for (const auto& arg : args) g_variant_builder_add(&builder, "s", arg.c_str());
@@ -148,16 +151,14 @@ Result<VariantPtr> DemodTest::callWith(const BusObject& object, const std::strin
     }
     std::string signature = outSignature(method);
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(connection(object.role), object.service.c_str(),
-                                                  object.path.c_str(), object.interface.c_str(), member.c_str(),
-                                                  parameters, G_VARIANT_TYPE(signature.c_str()),
-                                                  G_DBUS_CALL_FLAGS_NONE, CallTimeoutMsec, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection(object.role), object.service.c_str(), object.path.c_str(), object.interface.c_str(), member.c_str(),
+        parameters, G_VARIANT_TYPE(signature.c_str()), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMsec, nullptr, &error);
     if (reply == nullptr) return std::unexpected(callError(error));
     return VariantPtr(reply);
 }
 
-Result<std::string> DemodTest::text(const BusObject& object, const std::string& member,
-                                    std::vector<std::string> args) {
+Result<std::string> DemodTest::text(const BusObject& object, const std::string& member, std::vector<std::string> args) {
     auto reply = call(object, member, std::move(args));
     if (!reply) return std::unexpected(reply.error());
     if (!g_variant_is_of_type(reply->get(), G_VARIANT_TYPE("(s)"))) return fail(member + " does not answer text");
@@ -177,8 +178,7 @@ std::string DemodTest::answer(const BusObject& object, const std::string& member
     return out;
 }
 
-std::string DemodTest::runOperation(const BusObject& object, const std::string& member,
-                                    std::vector<std::string> args) {
+std::string DemodTest::runOperation(const BusObject& object, const std::string& member, std::vector<std::string> args) {
     auto id = text(object, member, std::move(args));
     if (!id) {
         ADD_FAILURE() << member << ": " << id.error().text();
@@ -190,9 +190,8 @@ std::string DemodTest::runOperation(const BusObject& object, const std::string& 
 
 void DemodTest::record(const BusObject& object) {
     GDBusConnection* bus = connection(object.role);
-    guint id = g_dbus_connection_signal_subscribe(bus, nullptr, object.interface.c_str(), nullptr,
-                                                  object.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal,
-                                                  this, nullptr);
+    guint id = g_dbus_connection_signal_subscribe(bus, nullptr, object.interface.c_str(), nullptr, object.path.c_str(),
+                                                  nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
     subscriptions_.emplace_back(bus, id);
     // A round trip, so that the match rule is in place before the test acts.
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -224,7 +223,8 @@ bool DemodTest::waitFor(const std::function<bool()>& done) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         // Wakes at least every 50 ms to look at the clock.
         GSource* tick = g_timeout_source_new(50);
-        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, context_);
         g_main_context_iteration(context_, TRUE);
         g_source_destroy(tick);

@@ -68,11 +68,8 @@ TEST_F(FaultsTest, MalformedJSONAndWrongReplyTypesFailInTheClient) {
 
 TEST_F(FaultsTest, BadFaultOptionsStopTheDaemonBeforeItStarts) {
     const std::vector<std::string> cases[] = {
-        {"--fail=NoSuchMethod:message"},
-        {"--fail=Search"},
-        {"--delay=Search:soon"},
-        {"--malformed=Clean"},
-        {"--wrong-reply=Status"},  // a method of the system daemon's OS object only
+        {"--fail=NoSuchMethod:message"}, {"--fail=Search"},        {"--delay=Search:soon"},
+        {"--malformed=Clean"},           {"--wrong-reply=Status"},  // a method of the system daemon's OS object only
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

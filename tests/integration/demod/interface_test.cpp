@@ -33,11 +33,13 @@ const std::map<std::string, std::vector<std::string>> SystemArgs{
     {"RemoveRepository", {"apt", "trixie-updates"}},
     {"Clean", {}},
     {"GetPriority", {}},
-    {"SetPriority", {R"({"allow_user_override":true,"default":{"order":["apt","flatpak"]},"category":null,"app":null})"}},
+    {"SetPriority",
+     {R"({"allow_user_override":true,"default":{"order":["apt","flatpak"]},"category":null,"app":null})"}},
     {"GetDaemonSettings", {}},
-    {"SetDaemonSettings", {R"({"poller":{"interval":"6h"},"updates":{},"os":{},"backend":{"nix":{"keep_history_days":7},)"
-                           R"("brew":{"no_auto_update":false,"no_analytics":true,"no_install_cleanup":false},)"
-                           R"("appimage":{}},"sources":{"disabled":null},"storemap":{}})"}},
+    {"SetDaemonSettings",
+     {R"({"poller":{"interval":"6h"},"updates":{},"os":{},"backend":{"nix":{"keep_history_days":7},)"
+      R"("brew":{"no_auto_update":false,"no_analytics":true,"no_install_cleanup":false},)"
+      R"("appimage":{}},"sources":{"disabled":null},"storemap":{}})"}},
     {"SetAppImageGitHubToken", {"token-for-the-interface-test"}},
     {"AcceptNixLicense", {R"(["quillwave-studio"])"}},
 };
@@ -64,6 +66,12 @@ std::vector<std::string> methodsOf(const BusObject& object) {
     return names;
 }
 
+bool startsOperation(const BusObject& object, const std::string& member) {
+    GDBusMethodInfo* method = g_dbus_interface_info_lookup_method(interfaceInfo(object), member.c_str());
+    return method->out_args != nullptr && method->out_args[0] != nullptr &&
+           std::string_view(method->out_args[0]->name) == "operation_id";
+}
+
 std::vector<std::string> membersOf(GDBusInterfaceInfo* info) {
     std::vector<std::string> members;
     auto signature = [](GDBusArgInfo** args) {
@@ -72,8 +80,8 @@ std::vector<std::string> membersOf(GDBusInterfaceInfo* info) {
         return text;
     };
     for (GDBusMethodInfo** m = info->methods; m != nullptr && *m != nullptr; ++m) {
-        members.push_back(std::format("method {}({}) -> ({})", (*m)->name, signature((*m)->in_args),
-                                      signature((*m)->out_args)));
+        members.push_back(
+            std::format("method {}({}) -> ({})", (*m)->name, signature((*m)->in_args), signature((*m)->out_args)));
     }
     for (GDBusSignalInfo** s = info->signals; s != nullptr && *s != nullptr; ++s) {
         members.push_back(std::format("signal {}({})", (*s)->name, signature((*s)->args)));
@@ -92,13 +100,19 @@ TEST_F(InterfaceTest, EveryMethodAnswersWithTheDeclaredTypes) {
         std::map<std::string, std::vector<std::string>> args;
     };
     for (const Case& c : {Case{SystemStore, SystemArgs}, Case{UserStore, userArgs()}, Case{SystemOS, OSArgs}}) {
-        // The calls that start operations are answered at once; their
-        // operations may still be running when the next call comes.
+        record(c.object);
         for (const auto& member : methodsOf(c.object)) {
             SCOPED_TRACE(c.object.interface + "." + member);
             ASSERT_TRUE(c.args.contains(member)) << "no arguments for this method in the test's table";
             auto reply = call(c.object, member, c.args.at(member));
-            EXPECT_TRUE(reply) << reply.error().text();
+            ASSERT_TRUE(reply) << reply.error().text();
+            // An operation runs to its end before the next call, which may
+            // concern the same package.
+            if (startsOperation(c.object, member)) {
+                const char* id = nullptr;
+                g_variant_get(reply->get(), "(&s)", &id);
+                EXPECT_TRUE(waitForCompletion(id));
+            }
         }
     }
 }
@@ -155,10 +169,10 @@ TEST_F(InterfaceTest, ObjectsIntrospectAsTheInterfaceFiles) {
         SCOPED_TRACE(object->path);
         // Introspectable is not among the XML files, so it is called directly.
         GError* error = nullptr;
-        GVariant* xml = g_dbus_connection_call_sync(connection(object->role), object->service.c_str(),
-                                                    object->path.c_str(), "org.freedesktop.DBus.Introspectable",
-                                                    "Introspect", nullptr, G_VARIANT_TYPE("(s)"),
-                                                    G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+        GVariant* xml =
+            g_dbus_connection_call_sync(connection(object->role), object->service.c_str(), object->path.c_str(),
+                                        "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
+                                        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
         ASSERT_NE(xml, nullptr) << error->message;
         const char* text = nullptr;
         g_variant_get(xml, "(&s)", &text);

@@ -97,7 +97,8 @@ TEST_F(OperationsTest, OperationsThatCannotStartAreRefusedWithAReason) {
 
 TEST_F(OperationsTest, UninstallRemovesTheAppAndItsAddons) {
     startDaemon("user");
-    auto addons = decoded<std::vector<AddonSummary>>(UserStore, "ListAddons", {"studio.pinegrain.Pinegrain", "flatpak"});
+    auto addons =
+        decoded<std::vector<AddonSummary>>(UserStore, "ListAddons", {"studio.pinegrain.Pinegrain", "flatpak"});
     ASSERT_TRUE(std::ranges::any_of(addons, [](const auto& a) { return a.Installed; }));
 
     record(UserStore);
@@ -191,8 +192,9 @@ TEST_F(OperationsTest, ASecondOperationOnABusyPackageIsRefused) {
 TEST_F(OperationsTest, FlatpakrefInstallsTheAppItNames) {
     startDaemon("user");
     record(UserStore);
-    runOperation(UserStore, "InstallFlatpakref",
-                 {"[Flatpak Ref]\nName=org.keyvault.Keyvault\nBranch=stable\nUrl=https://flathub.demo.example/repo/\n"});
+    runOperation(
+        UserStore, "InstallFlatpakref",
+        {"[Flatpak Ref]\nName=org.keyvault.Keyvault\nBranch=stable\nUrl=https://flathub.demo.example/repo/\n"});
     runOperation(UserStore, "InstallFlatpakref",
                  {"[Flatpak Ref]\nName=org.example.Unlisted\nTitle=Unlisted Tool\nBranch=stable\n"});
 
@@ -210,13 +212,15 @@ TEST_F(OperationsTest, FlatpakrefInstallsTheAppItNames) {
 TEST_F(OperationsTest, TwoBackendsProvidingOneLauncherEntryAreReported) {
     startDaemon("system");
     auto before = decoded<std::vector<EntryDuplicate>>(SystemStore, "ListEntryDuplicates");
-    EXPECT_EQ(before, (std::vector<EntryDuplicate>{
-                          {.ID = "net.fernwood.Inkwell.desktop", .Winner = "flatpak", .Loser = "apt", .LoserID = "inkwell"}}));
+    EXPECT_EQ(before,
+              (std::vector<EntryDuplicate>{
+                  {.ID = "net.fernwood.Inkwell.desktop", .Winner = "flatpak", .Loser = "apt", .LoserID = "inkwell"}}));
 
     record(SystemStore);
     runOperation(SystemStore, "Install", {"tidewater", "apt"});
     auto after = decoded<std::vector<EntryDuplicate>>(SystemStore, "ListEntryDuplicates");
-    EntryDuplicate tidewater{.ID = "org.tidewater.Tidewater.desktop", .Winner = "flatpak", .Loser = "apt", .LoserID = "tidewater"};
+    EntryDuplicate tidewater{
+        .ID = "org.tidewater.Tidewater.desktop", .Winner = "flatpak", .Loser = "apt", .LoserID = "tidewater"};
     EXPECT_NE(std::ranges::find(after, tidewater), after.end());
 
     runOperation(SystemStore, "Uninstall", {"net.fernwood.Inkwell", "flatpak"});
@@ -260,9 +264,10 @@ TEST_F(OperationsTest, ALicencedPackageInstallsOnceItsLicenceIsAccepted) {
     ASSERT_TRUE(waitForCompletion(*refused));
     {
         std::lock_guard lock(mu);
-        EXPECT_EQ(events, (std::vector<std::string>{
-                              "licence " + *refused + " nix quillwave-studio",
-                              "completed " + *refused + " false the licence of quillwave-studio has not been accepted"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{
+                      "licence " + *refused + " nix quillwave-studio",
+                      "completed " + *refused + " false the licence of quillwave-studio has not been accepted"}));
         events.clear();
     }
     EXPECT_FALSE(installed(UserStore, "quillwave-studio", "nix"));
