@@ -56,9 +56,7 @@ void ExportedObject::onMethodCall(GDBusConnection*, const char*, const char*, co
     MethodFault fault = self.faults_.forMethod(member);
     auto call = std::make_unique<MethodCall>(invocation, fault);
     self.logger_->debug("call", {{"method", member}});
-    if (fault.failure) {
-        call->replyError(*fault.failure);
-    } else if (fault.delay.count() > 0) {
+    if (fault.delay.count() > 0) {
         auto& delayed = self.delayed_.emplace_back(Delayed{.self = &self, .call = std::move(call)});
         delayed.source = g_timeout_add(static_cast<guint>(fault.delay.count()), onDelayed, &delayed);
     } else {
@@ -75,6 +73,10 @@ gboolean ExportedObject::onDelayed(gpointer data) {
 }
 
 void ExportedObject::answer(MethodCall& call) {
+    if (auto failure = faults_.forMethod(call.member()).failure) {
+        call.replyError(*failure);
+        return;
+    }
     handlers_.find(call.member())->second(call);
 }
 

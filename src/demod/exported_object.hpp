@@ -2,7 +2,7 @@
 
 // One interface of one object on the bus: its methods answered by handlers,
 // its signals sent on request. Injected faults are applied here, before a
-// handler runs: a failure answers at once, a delay holds the call back.
+// handler runs: a delay holds the call back, a failure answers instead of it.
 
 #include <gio/gio.h>
 

@@ -109,7 +109,10 @@ TEST_F(StateTest, ABrokenStateFileIsLoggedSetAsideAndReplacedByTheDefaults) {
 TEST_F(StateTest, TheGitHubTokenIsKeptButNeverShown) {
     const std::string token = "ghp_demoToken0123456789";
     // Debug logging names every call; the token must not appear even then.
-    g_setenv("STORE_DEBUG", "1", TRUE);
+    struct DebugLogging {
+        DebugLogging() { g_setenv("STORE_DEBUG", "1", TRUE); }
+        ~DebugLogging() { g_unsetenv("STORE_DEBUG"); }
+    } debugLogging;
     startDaemon("user");
     ASSERT_TRUE(call(UserStore, "SetAppImageGitHubToken", {token}));
     auto settings = decoded<DaemonSettings>(UserStore, "GetDaemonSettings");
@@ -137,7 +140,6 @@ TEST_F(StateTest, TheGitHubTokenIsKeptButNeverShown) {
     ASSERT_TRUE(call(UserStore, "SetAppImageGitHubToken", {""}));
     EXPECT_FALSE(decoded<DaemonSettings>(UserStore, "GetDaemonSettings").Backend.AppImage.HasGitHubToken);
     stopDaemon("user");
-    g_unsetenv("STORE_DEBUG");
     EXPECT_NE(log("user").find("level=DEBUG"), std::string::npos);
     EXPECT_EQ(log("user").find(token), std::string::npos) << log("user");
 }
