@@ -315,7 +315,7 @@ TEST(Subscription, CloseHandsOutTheQueuedSignalsFirst) {
     std::vector<std::string> handled;
     ASSERT_TRUE(client->SubscribeOperations(
         [&](const std::string& id, double, const std::string&) {
-            released.wait();
+            released.wait_for(10s);  // bounded, so a failing test cannot hang in Close
             handled.push_back(id);
         },
         {}, {}, {}));
