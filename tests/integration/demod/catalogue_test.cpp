@@ -108,7 +108,10 @@ TEST_F(CatalogueTest, PicturesAreServedOverHTTPAndFromFiles) {
     EXPECT_FALSE(files.empty());
     ASSERT_GT(addresses.size(), 100u);
 
-    GObjectPtr<SoupSession> session = GObjectPtr<SoupSession>::adopt(soup_session_new());
+    // No proxy for the loopback interface. The default resolver would also
+    // read the desktop's proxy settings through a session-bus connection that
+    // ends the process (SIGTERM) when this test's private bus stops.
+    auto session = GObjectPtr<SoupSession>::adopt(soup_session_new_with_options("proxy-resolver", nullptr, nullptr));
     auto fetch = [&](const std::string& url) -> std::pair<guint, std::string> {
         auto message = GObjectPtr<SoupMessage>::adopt(soup_message_new("GET", url.c_str()));
         GBytes* body = soup_session_send_and_read(session.get(), message.get(), nullptr, nullptr);
