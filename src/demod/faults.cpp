@@ -7,12 +7,12 @@ namespace store::demod {
 namespace {
 
 // Splits "METHOD:VALUE" at its first colon.
-Result<std::pair<std::string_view, std::string_view>> split(std::string_view spec, std::string_view what) {
-    auto colon = spec.find(':');
+Result<std::pair<std::string_view, std::string_view>> split(std::string_view value, std::string_view what) {
+    auto colon = value.find(':');
     if (colon == std::string_view::npos || colon == 0) {
-        return fail(std::format("\"{}\" is not METHOD:{}", spec, what));
+        return fail(std::format("\"{}\" is not METHOD:{}", value, what));
     }
-    return std::pair{spec.substr(0, colon), spec.substr(colon + 1)};
+    return std::pair{value.substr(0, colon), value.substr(colon + 1)};
 }
 
 GDBusMethodInfo* findMethod(const std::vector<GDBusInterfaceInfo*>& interfaces, const std::string& name) {
@@ -29,15 +29,15 @@ bool answersOneString(const GDBusMethodInfo* method) {
 
 }  // namespace
 
-Status FaultPlan::addFailure(std::string_view spec) {
-    auto parts = split(spec, "MESSAGE");
+Status FaultPlan::addFailure(std::string_view value) {
+    auto parts = split(value, "MESSAGE");
     if (!parts) return std::unexpected(parts.error());
     method(parts->first).failure = std::string(parts->second);
     return {};
 }
 
-Status FaultPlan::addDelay(std::string_view spec) {
-    auto parts = split(spec, "MILLISECONDS");
+Status FaultPlan::addDelay(std::string_view value) {
+    auto parts = split(value, "MILLISECONDS");
     if (!parts) return std::unexpected(parts.error());
     auto text = parts->second;
     unsigned milliseconds = 0;

@@ -30,9 +30,9 @@ struct MethodFault {
 class FaultPlan {
 public:
     // "METHOD:MESSAGE"
-    Status addFailure(std::string_view spec);
+    Status addFailure(std::string_view value);
     // "METHOD:MILLISECONDS"
-    Status addDelay(std::string_view spec);
+    Status addDelay(std::string_view value);
     Status addMalformed(std::string_view method);
     Status addWrongReply(std::string_view method);
 
