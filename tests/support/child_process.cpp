@@ -67,10 +67,16 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::stop() {
-    if (pid_ <= 0) return;
+    terminate();
+}
+
+int ChildProcess::terminate() {
+    if (pid_ <= 0) return -1;
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    int status = -1;
+    waitpid(pid_, &status, 0);
     pid_ = -1;
+    return status;
 }
 
 }  // namespace store::testing

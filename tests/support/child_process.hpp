@@ -27,6 +27,10 @@ public:
 
     pid_t pid() const { return pid_; }
     void stop();
+    // Stops the child as stop() does and gives its wait status (as waitpid
+    // reports it; -1 when there was no child), so that a test can tell a
+    // clean exit from a crash or a sanitizer's report.
+    int terminate();
 
 private:
     explicit ChildProcess(pid_t pid) : pid_(pid) {}

@@ -1,0 +1,71 @@
+#include "demod/image_server.hpp"
+
+#include <format>
+#include <string_view>
+
+#include "demod/files.hpp"
+#include "demod/image_names.hpp"
+
+namespace store::demod {
+namespace {
+
+// Only "/icons/NAME.png" and "/screenshots/NAME.png" with a plain name are
+// served, so no request reaches outside the images directory.
+bool servable(std::string_view path) {
+    for (std::string_view folder : {"/icons/", "/screenshots/"}) {
+        if (!path.starts_with(folder) || !path.ends_with(".png")) continue;
+        std::string_view name = path.substr(folder.size(), path.size() - folder.size() - 4);
+        return isImageKey(name);
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ImageServer>> ImageServer::start(std::string directory, std::shared_ptr<Logger> logger) {
+    std::unique_ptr<ImageServer> server(new ImageServer(std::move(directory), std::move(logger)));
+    server->server_ =
+        GObjectPtr<SoupServer>::adopt(soup_server_new("server-header", "marrowdale-store-demod", nullptr));
+    soup_server_add_handler(server->server_.get(), nullptr, onRequest, server.get(), nullptr);
+    GError* error = nullptr;
+    if (!soup_server_listen_local(server->server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+        Error failure(std::format("image server: {}", error->message));
+        g_error_free(error);
+        return std::unexpected(failure);
+    }
+    GSList* uris = soup_server_get_uris(server->server_.get());
+    int port = uris != nullptr ? g_uri_get_port(static_cast<GUri*>(uris->data)) : -1;
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    if (port <= 0) return fail("image server: no port to listen on");
+    server->baseURL_ = std::format("http://127.0.0.1:{}/", port);
+    return server;
+}
+
+ImageServer::ImageServer(std::string directory, std::shared_ptr<Logger> logger)
+    : directory_(std::move(directory)), logger_(std::move(logger)) {}
+
+ImageServer::~ImageServer() {
+    if (server_) soup_server_disconnect(server_.get());
+}
+
+void ImageServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+    static_cast<const ImageServer*>(data)->serve(message, path);
+}
+
+void ImageServer::serve(SoupServerMessage* message, const char* path) const {
+    std::string_view method = soup_server_message_get_method(message);
+    if (method != SOUP_METHOD_GET && method != SOUP_METHOD_HEAD) {
+        soup_server_message_set_status(message, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
+        return;
+    }
+    auto image = servable(path) ? readTextFile(directory_ + path) : fail("not an image of the catalogue");
+    if (!image) {
+        logger_->debug("image not served", {{"path", path}, {"error", image.error()}});
+        soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+        return;
+    }
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(message, "image/png", SOUP_MEMORY_COPY, image->data(), image->size());
+}
+
+}  // namespace store::demod

@@ -1,0 +1,40 @@
+#pragma once
+
+// Serves the catalogue's pictures (icons/*.png and screenshots/*.png of the
+// images directory) over HTTP on 127.0.0.1, on a port the system picks, so
+// that the store downloads them as it would from a real catalogue.
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string>
+
+#include "base/error.hpp"
+#include "base/gobject_ptr.hpp"
+#include "base/log.hpp"
+
+namespace store::demod {
+
+class ImageServer {
+public:
+    static Result<std::unique_ptr<ImageServer>> start(std::string directory, std::shared_ptr<Logger> logger);
+    ImageServer(const ImageServer&) = delete;
+    ImageServer& operator=(const ImageServer&) = delete;
+    ~ImageServer();
+
+    // "http://127.0.0.1:PORT/"
+    const std::string& baseURL() const { return baseURL_; }
+
+private:
+    ImageServer(std::string directory, std::shared_ptr<Logger> logger);
+    static void onRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                          gpointer data);
+    void serve(SoupServerMessage* message, const char* path) const;
+
+    std::string directory_;
+    std::shared_ptr<Logger> logger_;
+    GObjectPtr<SoupServer> server_;
+    std::string baseURL_;
+};
+
+}  // namespace store::demod

@@ -1,0 +1,95 @@
+#include "demod/options.hpp"
+
+#include <gio/gio.h>
+
+#include <format>
+#include <memory>
+
+#include "demod/demod_config.hpp"
+
+namespace store::demod {
+namespace {
+
+struct Raw {
+    gchar* role = nullptr;
+    gchar* stateDir = nullptr;
+    gchar* catalogue = nullptr;
+    gchar* imagesDir = nullptr;
+    gdouble speed = 1;
+    gint readyFd = -1;
+    gchar** fail = nullptr;
+    gchar** delay = nullptr;
+    gchar** malformed = nullptr;
+    gchar** wrongReply = nullptr;
+    gboolean straySignals = FALSE;
+    gboolean mistypedSignals = FALSE;
+
+    ~Raw() {
+        for (gchar* text : {role, stateDir, catalogue, imagesDir}) g_free(text);
+        for (gchar** list : {fail, delay, malformed, wrongReply}) g_strfreev(list);
+    }
+};
+
+std::string orDefault(const gchar* value, std::string fallback) {
+    return value != nullptr ? std::string(value) : std::move(fallback);
+}
+
+Status addEach(gchar** values, FaultPlan& faults, Status (FaultPlan::*add)(std::string_view)) {
+    for (gchar** value = values; value != nullptr && *value != nullptr; ++value) {
+        if (auto added = (faults.*add)(*value); !added) return added;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<DaemonOptions> parseOptions(int argc, char** argv) {
+    Raw raw;
+    const GOptionEntry entries[] = {
+        {"role", 0, 0, G_OPTION_ARG_STRING, &raw.role, "Which daemon to be: system or user", "ROLE"},
+        {"state-dir", 0, 0, G_OPTION_ARG_FILENAME, &raw.stateDir, "Where the daemon keeps its state", "DIR"},
+        {"catalogue", 0, 0, G_OPTION_ARG_FILENAME, &raw.catalogue, "The catalogue file", "FILE"},
+        {"images-dir", 0, 0, G_OPTION_ARG_FILENAME, &raw.imagesDir, "The catalogue's pictures", "DIR"},
+        {"speed", 0, 0, G_OPTION_ARG_DOUBLE, &raw.speed, "Time factor of operations; 0 for no waiting", "FACTOR"},
+        {"ready-fd", 0, 0, G_OPTION_ARG_INT, &raw.readyFd, "Write the image address here once ready", "FD"},
+        {"fail", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.fail, "Answer METHOD with an error", "METHOD:MESSAGE"},
+        {"delay", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.delay, "Answer METHOD late", "METHOD:MILLISECONDS"},
+        {"malformed", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.malformed, "Answer METHOD with broken JSON", "METHOD"},
+        {"wrong-reply", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.wrongReply, "Answer METHOD with a wrong type", "METHOD"},
+        {"stray-signals", 0, 0, G_OPTION_ARG_NONE, &raw.straySignals,
+         "Precede each operation's signals with some for an unknown operation", nullptr},
+        {"mistyped-signals", 0, 0, G_OPTION_ARG_NONE, &raw.mistypedSignals,
+         "Precede each operation's signals with some of wrong argument types", nullptr},
+        {},
+    };
+    std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
+        g_option_context_new("- the marrowdale store's reference daemon"), g_option_context_free);
+    g_option_context_add_main_entries(context.get(), entries, nullptr);
+    GError* error = nullptr;
+    if (!g_option_context_parse(context.get(), &argc, &argv, &error)) {
+        Error failure(error->message);
+        g_error_free(error);
+        return std::unexpected(failure);
+    }
+    if (argc > 1) return fail(std::format("unexpected argument \"{}\"", argv[1]));
+
+    DaemonOptions options;
+    options.role = orDefault(raw.role, "");
+    if (options.role != ScopeSystem && options.role != ScopeUser) return fail("--role must be system or user");
+    options.stateDir =
+        orDefault(raw.stateDir, std::format("{}/marrowdale-store-demod/{}", g_get_user_state_dir(), options.role));
+    options.catalogue = orDefault(raw.catalogue, DEMOD_CATALOGUE);
+    options.imagesDir = orDefault(raw.imagesDir, DEMOD_IMAGES_DIR);
+    if (raw.speed < 0) return fail("--speed must not be negative");
+    options.speed = raw.speed;
+    options.readyFd = raw.readyFd;
+    for (auto [values, add] :
+         {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
+          std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply}}) {
+        if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
+    }
+    options.faults.signals = {.strayIDs = raw.straySignals != FALSE, .mistyped = raw.mistypedSignals != FALSE};
+    return options;
+}
+
+}  // namespace store::demod

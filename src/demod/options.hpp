@@ -1,0 +1,28 @@
+#pragma once
+
+// The daemon's command line.
+
+#include <string>
+
+#include "base/error.hpp"
+#include "demod/faults.hpp"
+#include "storeapi/records.hpp"
+
+namespace store::demod {
+
+struct DaemonOptions {
+    Scope role{};  // "system" or "user"
+    std::string stateDir{};
+    std::string catalogue{};
+    std::string imagesDir{};
+    // Multiplies the time between an operation's steps; 0 runs them back to back.
+    double speed = 1;
+    // Told one line, the image server's address, once the bus names are owned.
+    int readyFd = -1;
+    FaultPlan faults{};
+};
+
+// Parses the arguments; "--help" prints the options and ends the program.
+Result<DaemonOptions> parseOptions(int argc, char** argv);
+
+}  // namespace store::demod

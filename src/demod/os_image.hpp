@@ -1,0 +1,44 @@
+#pragma once
+
+// The operating-system image object: booted, staged and rollback deployments
+// and the newest image of each release channel. Upgrades, rollbacks and
+// channel switches run as operations and leave a staged deployment for the
+// next boot; the booted one never changes, since nothing reboots here.
+
+#include <memory>
+#include <string>
+
+#include "base/error.hpp"
+#include "base/log.hpp"
+#include "demod/catalogue.hpp"
+#include "demod/operations.hpp"
+
+namespace store::demod {
+
+class OSImage {
+public:
+    OSImage(const OSCatalogue& catalogue, OperationRunner& runner, std::shared_ptr<Logger> logger);
+
+    Result<std::string> Status() const;
+    // Looks for a newer image on the channel followed; the status tells the outcome.
+    Result<std::string> CheckUpgrade();
+    Result<std::string> Upgrade();
+    Result<std::string> Rollback();
+    Result<std::string> SwitchChannel(const std::string& channel);
+
+private:
+    // The deployment the next boot starts: the staged one, else the booted one.
+    const OSDeployment& next() const;
+    const OSRelease* release(std::string_view channel) const;
+    // The newest image of the channel followed, when it is not the next deployment already.
+    const OSRelease* pendingUpgrade() const;
+    Result<std::string> start(std::string what, std::vector<Step> steps, std::function<void()> change);
+
+    OSStatus status_;
+    const std::vector<OSRelease>& releases_;
+    OperationRunner& runner_;
+    std::shared_ptr<Logger> logger_;
+    bool busy_ = false;
+};
+
+}  // namespace store::demod

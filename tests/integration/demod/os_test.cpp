@@ -1,0 +1,117 @@
+// The operating-system image object and the login manager stand-in on the bus
+// standing in for the system bus.
+
+#include <nlohmann/json.hpp>
+
+#include "demod_test.hpp"
+#include "storeapi/os_channel.hpp"
+
+namespace store::testing {
+namespace {
+
+class OSTest : public DemodTest {
+protected:
+    OSStatus status() { return decodedStatus("Status"); }
+    OSStatus decodedStatus(const std::string& member) {
+        auto reply = text(SystemOS, member);
+        if (!reply) {
+            ADD_FAILURE() << reply.error().text();
+            return {};
+        }
+        auto decoded = DecodeJSON<OSStatus>(*reply);
+        EXPECT_TRUE(decoded) << decoded.error().text();
+        return decoded ? *decoded : OSStatus{};
+    }
+};
+
+TEST_F(OSTest, CheckingFindsTheNewerImageAndUpgradingStagesIt) {
+    startDaemon("system");
+    OSStatus before = status();
+    ASSERT_TRUE(before.Booted && before.Rollback);
+    EXPECT_FALSE(before.Staged);
+    EXPECT_FALSE(before.UpdateAvailable);
+
+    OSStatus checked = decodedStatus("CheckUpgrade");
+    EXPECT_TRUE(checked.UpdateAvailable);
+    EXPECT_EQ(checked.AvailableVersion, "42.20261214.0");
+
+    record(SystemOS);
+    record(SystemStore);
+    std::string id = runOperation(SystemOS, "Upgrade");
+    auto sent = signalsOf(id);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent.front().member, "OperationProgress");
+    EXPECT_EQ(sent.back().member, "OperationCompleted");
+    // The OS object's signals carry its own interface, never the store's.
+    for (const auto& signal : sent) EXPECT_EQ(signal.interface, SystemOS.interface) << signal.member;
+
+    OSStatus after = status();
+    ASSERT_TRUE(after.Staged);
+    EXPECT_EQ(after.Staged->Version, "42.20261214.0");
+    EXPECT_EQ(ChannelFromRef(after.Staged->Image), "stable");
+    EXPECT_EQ(after.Booted, before.Booted);
+    EXPECT_FALSE(after.UpdateAvailable);
+    EXPECT_FALSE(decodedStatus("CheckUpgrade").UpdateAvailable);
+    auto again = call(SystemOS, "Upgrade");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().text(), "the system is up to date");
+}
+
+TEST_F(OSTest, RollbackAndChannelSwitchStageTheNextDeployment) {
+    startDaemon("system");
+    OSStatus before = status();
+    record(SystemOS);
+
+    runOperation(SystemOS, "Rollback");
+    OSStatus rolled = status();
+    ASSERT_TRUE(rolled.Staged && rolled.Rollback);
+    EXPECT_EQ(rolled.Staged->Version, before.Rollback->Version);
+    EXPECT_EQ(rolled.Rollback->Version, before.Booted->Version);
+    EXPECT_FALSE(rolled.Rollback->Booted);
+    EXPECT_EQ(rolled.Booted, before.Booted);
+
+    runOperation(SystemOS, "SwitchChannel", {"beta"});
+    OSStatus switched = status();
+    ASSERT_TRUE(switched.Staged);
+    EXPECT_EQ(ChannelFromRef(switched.Staged->Image), "beta");
+    EXPECT_EQ(switched.Staged->Version, "43.20261210.1");
+    auto same = call(SystemOS, "SwitchChannel", {"beta"});
+    ASSERT_FALSE(same);
+    EXPECT_EQ(same.error().text(), "already following beta");
+}
+
+TEST_F(OSTest, TheLoginManagerStandInRecordsRebootsAndStaysUp) {
+    startDaemon("system");
+    ASSERT_TRUE(callWith(Login, "Reboot", g_variant_new("(b)", TRUE)));
+    ASSERT_TRUE(callWith(Login, "Reboot", g_variant_new("(b)", FALSE)));
+
+    gchar* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents((stateDir("system") + "/reboot-requests.json").c_str(), &text, nullptr, nullptr));
+    auto requests = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    ASSERT_TRUE(requests.is_array());
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["interactive"], true);
+    EXPECT_EQ(requests[1]["interactive"], false);
+    EXPECT_TRUE(requests[0]["requested_at"].is_string());
+    // Still there: nothing rebooted.
+    EXPECT_TRUE(call(SystemOS, "Status"));
+}
+
+TEST_F(OSTest, TheUserDaemonHasNoOSObjectOrLoginManager) {
+    startDaemon("user");
+    BusObject userOS{"user", UserStore.service, SystemOS.path, SystemOS.interface};
+    EXPECT_FALSE(call(userOS, "Status"));
+    auto owner = g_dbus_connection_call_sync(connection("user"), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus", "NameHasOwner",
+                                             g_variant_new("(s)", "org.freedesktop.login1"), G_VARIANT_TYPE("(b)"),
+                                             G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    gboolean owned = TRUE;
+    g_variant_get(owner, "(b)", &owned);
+    g_variant_unref(owner);
+    EXPECT_FALSE(owned);
+}
+
+}  // namespace
+}  // namespace store::testing
