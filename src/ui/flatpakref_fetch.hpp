@@ -18,8 +18,7 @@ inline constexpr std::size_t FlatpakrefMaxBytes = 1024 * 1024;
 // An "http://" or "https://" source (prefix matched with its case) is
 // downloaded within limit; any status but 200 is "server returned %s" with the
 // code and reason. Any other source is read whole as a local file path.
-Result<std::string> fetchFlatpakref(const std::string& source,
-                                    std::chrono::milliseconds limit = FlatpakrefTimeLimit);
+Result<std::string> fetchFlatpakref(const std::string& source, std::chrono::milliseconds limit = FlatpakrefTimeLimit);
 
 // The host of an address, with its port when it names one; empty when the
 // address is empty or not a URL with a host.

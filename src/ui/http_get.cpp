@@ -31,7 +31,8 @@ Result<HttpResponse> httpGet(const std::string& address, const Context& ctx) {
     // libsoup only sends http and https; refuse the rest before it warns.
     GUri* uri = g_uri_parse(address.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
     const char* scheme = uri != nullptr ? g_uri_get_scheme(uri) : nullptr;
-    bool web = scheme != nullptr && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
+    bool web =
+        scheme != nullptr && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
     if (!web || g_uri_get_host(uri) == nullptr || *g_uri_get_host(uri) == '\0') {
         if (uri != nullptr) g_uri_unref(uri);
         return fail("unsupported address " + address);

@@ -54,8 +54,8 @@ std::string iconExt(std::string_view address) {
 }
 
 std::string iconFilePath(const std::string& dir, std::string_view address) {
-    gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(address.data()),
-                                                address.size());
+    gchar* digest =
+        g_compute_checksum_for_data(G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(address.data()), address.size());
     std::string name = std::string(digest) + iconExt(address);
     g_free(digest);
     gchar* path = g_build_filename(dir.c_str(), name.c_str(), nullptr);
@@ -69,8 +69,8 @@ std::string PickURL(const IconMap& urls, const std::string& single, int target) 
     auto best = std::numeric_limits<std::uint64_t>::max();
     for (const auto& [size, address] : urls) {
         // Unsigned, so sizes far from the target cannot overflow.
-        auto distance = size > target ? std::uint64_t(size) - std::uint64_t(target)
-                                      : std::uint64_t(target) - std::uint64_t(size);
+        auto distance =
+            size > target ? std::uint64_t(size) - std::uint64_t(target) : std::uint64_t(target) - std::uint64_t(size);
         if (distance < best) {
             best = distance;
             nearest = &address;

@@ -96,9 +96,8 @@ TEST(FlatpakrefFetchFile, ReadsAnyOtherSourceAsALocalPath) {
 
     // The web prefixes are matched with their case: this is a (missing) path.
     const std::string missingFile = (dir / "missing.flatpakref").string();
-    for (const std::string& source :
-         {std::string("HTTPS://127.0.0.1:1/app.flatpakref"), std::string("Http://127.0.0.1:1/app.flatpakref"),
-          missingFile}) {
+    for (const std::string& source : {std::string("HTTPS://127.0.0.1:1/app.flatpakref"),
+                                      std::string("Http://127.0.0.1:1/app.flatpakref"), missingFile}) {
         auto missing = fetchFlatpakref(source);
         ASSERT_FALSE(missing) << source;
         EXPECT_NE(missing.error().text().find(source), std::string::npos) << missing.error().text();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
+#include "support/scoped_env.hpp"
 #include "ui/icon_address.hpp"
 
 namespace store::ui {
@@ -74,31 +74,9 @@ TEST(PickURL, TakesTheNearestSizeWithAnAddressElseTheSingleOne) {
     EXPECT_TRUE(tie == "a48" || tie == "a80") << tie;
 }
 
-// Sets environment variables for one scope and restores them after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(previous_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 TEST(IconCacheDir, FollowsTheUsersCacheDirectoryElseTheTemporaryOne) {
     using Env = std::optional<std::string>;
+    using testing::ScopedEnv;
     struct Case {
         Env xdg, home, tmpdir;
         const char* want;
