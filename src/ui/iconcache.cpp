@@ -25,6 +25,13 @@ const char* iconNameOrNull(const std::string& name) {
     return name.empty() ? nullptr : name.c_str();
 }
 
+// A reference that keeps a widget alive without taking its floating
+// reference, which belongs to the parent it has yet to get.
+template <class T>
+GObjectPtr<T> hold(T* widget) {
+    return GObjectPtr<T>::adopt(widget != nullptr ? static_cast<T*>(g_object_ref(widget)) : nullptr);
+}
+
 // A picture waiting for a download, and whom to tell. The reference keeps the
 // picture alive until the answer has been delivered on the main thread.
 struct PictureWaiter {
@@ -103,7 +110,7 @@ void IconCache::Apply(GtkImage* image, const std::string& source, const std::str
     std::string path = localPath(source);
     if (fileExists(path)) return gtk_image_set_from_file(image, path.c_str());
     gtk_image_set_from_icon_name(image, iconNameOrNull(fallbackIcon));
-    runInBackground([state = state_, image = GObjectPtr<GtkImage>::ref(image), source, path]() mutable {
+    runInBackground([state = state_, image = hold(image), source, path]() mutable {
         bool ok = fileExists(path) || state->files.fetchWithRetries(source, path);
         // The reference goes back to the main thread, where the image may be freed.
         postToMain([image = std::move(image), path, ok] {
@@ -137,7 +144,7 @@ void IconCache::ApplyPictureWithFallback(GtkPicture* picture, const std::string&
         std::lock_guard lock(state_->mu);
         auto& list = state_->waiters[wanted];
         downloading = !list.empty();
-        list.push_back({GObjectPtr<GtkPicture>::ref(picture), std::move(onDone)});
+        list.push_back({hold(picture), std::move(onDone)});
     }
     if (downloading) return;
     runInBackground([state = state_, wanted, alternative] { fetchForPictures(*state, wanted, alternative); });

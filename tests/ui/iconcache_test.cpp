@@ -302,5 +302,28 @@ TEST_F(IconCacheTest, APictureDroppedDuringItsDownloadLivesUntilItsCallback) {
     g_weak_ref_clear(&weak);
 }
 
+// Pages build a widget, fill it and parent it later: the cache must not take
+// the floating reference that the parent is to have.
+TEST_F(IconCacheTest, AWidgetNotYetParentedKeepsItsFloatingReference) {
+    IconCache cache = quickCache();
+    server->serve("/shot.png", {{.body = png, .delay = 100ms}});
+    std::string address = server->url("/shot.png");
+    GtkWidget* picture = gtk_picture_new();
+    GWeakRef weak;
+    g_weak_ref_init(&weak, picture);
+    bool answered = false;
+    cache.ApplyPictureWithFallback(GTK_PICTURE(picture), address, "", [&](bool) { answered = true; });
+    ASSERT_TRUE(runMainUntil([&] { return answered; }, 5s));
+
+    ASSERT_TRUE(stillAlive(weak));
+    EXPECT_TRUE(g_object_is_floating(picture));
+    auto box = ownedWidget<GtkBox>(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_append(box.get(), picture);
+    EXPECT_EQ(pictureFile(GTK_PICTURE(picture)), cache.localPath(address));
+    gtk_box_remove(box.get(), picture);
+    EXPECT_FALSE(stillAlive(weak));
+    g_weak_ref_clear(&weak);
+}
+
 }  // namespace
 }  // namespace store::ui
