@@ -2,15 +2,18 @@
 
 #include <glib.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace store::headerkit {
 
 bool IsKDE() {
-    const char* desktop = g_getenv("XDG_CURRENT_DESKTOP");
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     if (desktop == nullptr) return false;
-    gchar* upper = g_ascii_strup(desktop, -1);
-    bool kde = g_strstr_len(upper, -1, "KDE") != nullptr;
-    g_free(upper);
-    return kde;
+    // ASCII upper-casing suffices: no other character upper-cases to K, D or E.
+    std::string upper = desktop;
+    for (char& c : upper) c = g_ascii_toupper(c);
+    return upper.find("KDE") != std::string::npos;
 }
 
 }  // namespace store::headerkit

@@ -1,8 +1,11 @@
 #pragma once
 
+// Which desktop the program runs on, as far as the header bars care.
+
 namespace store::headerkit {
 
-// Whether XDG_CURRENT_DESKTOP names KDE, in any letter case.
+// True when XDG_CURRENT_DESKTOP, upper-cased, contains "KDE" anywhere (so a
+// list naming KDE among others counts). Read on every call.
 bool IsKDE();
 
 }  // namespace store::headerkit

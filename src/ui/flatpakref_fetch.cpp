@@ -1,75 +1,61 @@
 #include "ui/flatpakref_fetch.hpp"
 
-#include <libsoup/soup.h>
+#include <glib.h>
 
-#include "base/context.hpp"
-#include "base/gobject_ptr.hpp"
+#include <format>
+
+#include "ui/http_get.hpp"
 
 namespace store::ui {
 
 namespace {
 
-constexpr gsize maxBytes = 1024 * 1024;
+Result<std::string> download(const std::string& address, std::chrono::milliseconds limit) {
+    auto ctx = Context::background().withTimeout(limit);
+    auto response = httpGet(address, ctx);
+    if (!response) return std::unexpected(response.error());
+    if (response->status() != 200) return fail("server returned " + response->statusLine());
 
-Result<std::string> download(const std::string& address) {
-    auto session = GObjectPtr<SoupSession>::adopt(soup_session_new());
-    soup_session_set_timeout(session.get(), 30);
-    SoupMessage* raw = soup_message_new("GET", address.c_str());
-    if (raw == nullptr) return fail("invalid address " + address);
-    auto message = GObjectPtr<SoupMessage>::adopt(raw);
-    auto ctx = Context::background().withTimeout(std::chrono::seconds(30));
+    std::string text(FlatpakrefMaxBytes, '\0');
+    gsize got = 0;
     GError* error = nullptr;
-    auto body =
-        GObjectPtr<GInputStream>::adopt(soup_session_send(session.get(), message.get(), ctx.cancellable(), &error));
-    if (!body) {
-        Error failed(error->message);
-        g_error_free(error);
-        return std::unexpected(failed);
+    if (!g_input_stream_read_all(response->body(), text.data(), text.size(), &got, ctx.cancellable(), &error)) {
+        return std::unexpected(httpError(error, ctx));
     }
-    guint status = soup_message_get_status(message.get());
-    if (status != SOUP_STATUS_OK) {
-        g_input_stream_close(body.get(), nullptr, nullptr);
-        const char* reason = soup_message_get_reason_phrase(message.get());
-        return fail("server returned " + std::to_string(status) + " " + (reason ? reason : ""));
-    }
-    std::string text(maxBytes, '\0');
-    gsize read = 0;
-    bool ok = g_input_stream_read_all(body.get(), text.data(), maxBytes, &read, ctx.cancellable(), &error);
-    g_input_stream_close(body.get(), nullptr, nullptr);
-    if (!ok) {
-        Error failed(error->message);
-        g_error_free(error);
-        return std::unexpected(failed);
-    }
-    text.resize(read);
+    text.resize(got);
     return text;
 }
 
-}  // namespace
-
-Result<std::string> fetchFlatpakref(const std::string& source) {
-    if (source.starts_with("http://") || source.starts_with("https://")) return download(source);
+Result<std::string> readFile(const std::string& path) {
     gchar* contents = nullptr;
     gsize length = 0;
     GError* error = nullptr;
-    if (!g_file_get_contents(source.c_str(), &contents, &length, &error)) {
-        Error failed(error->message);
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+        Error out(error->message);
         g_error_free(error);
-        return std::unexpected(failed);
+        return std::unexpected(out);
     }
     std::string text(contents, length);
     g_free(contents);
     return text;
 }
 
+}  // namespace
+
+Result<std::string> fetchFlatpakref(const std::string& source, std::chrono::milliseconds limit) {
+    if (source.starts_with("http://") || source.starts_with("https://")) return download(source, limit);
+    return readFile(source);
+}
+
 std::string urlHost(const std::string& address) {
-    if (address.empty()) return "";
     GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
     if (uri == nullptr) return "";
-    const char* host = g_uri_get_host(uri);
-    std::string out = host ? host : "";
+    std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    // An IPv6 literal keeps the brackets it is written with.
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    if (!host.empty() && g_uri_get_port(uri) != -1) host += std::format(":{}", g_uri_get_port(uri));
     g_uri_unref(uri);
-    return out;
+    return host;
 }
 
 }  // namespace store::ui

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // One renderer everywhere keeps pictures and timings comparable.
     setenv("GSK_RENDERER", "cairo", 1);
-    setenv("GTK_A11Y", "none", 1);
+    // A test that checks accessible properties asks for GTK_A11Y=test.
+    setenv("GTK_A11Y", "none", 0);
     setenv("GSETTINGS_BACKEND", "memory", 1);
 
     auto bus = store::testing::PrivateBus::start(store::testing::PrivateBus::Kind::Session);

@@ -1,0 +1,49 @@
+#pragma once
+
+// Icons and screenshots arrive as web addresses, "file://" addresses or icon
+// names. The cache shows each in a GtkImage or GtkPicture: at once when it can,
+// else after a fallback, once the image has been downloaded into the user's
+// cache directory on a background thread. The main thread never waits on the
+// network. Every method runs on the GTK main thread, and so do callbacks.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/icon_address.hpp"
+#include "ui/icon_download.hpp"
+
+namespace store::ui {
+
+// What the cache shares with its background downloads (iconcache.cpp).
+struct IconCacheState;
+
+class IconCache {
+public:
+    // The cache in iconCacheDir().
+    IconCache();
+    explicit IconCache(std::string dir, IconFetchLimits limits = {});
+
+    // An empty source shows the fallback icon name; a source without "://" is
+    // an icon name; a remote image not yet cached shows the fallback until its
+    // own download ends (nothing is shared between calls).
+    void Apply(GtkImage* image, const std::string& source, const std::string& fallbackIcon);
+
+    // Fills a picture (may be null) and tells onDone (may be empty) whether it
+    // got an image. Concurrent requests for one address share one download and
+    // are answered in the order they were made. A remote source that cannot be
+    // had is replaced by the fallback source, when there is a different one.
+    void ApplyPictureWithFallback(GtkPicture* picture, const std::string& source, const std::string& fallback,
+                                  std::function<void(bool)> onDone);
+    void ApplyPicture(GtkPicture* picture, const std::string& source);
+
+    std::string localPath(const std::string& address) const;
+    const std::string& dir() const;
+
+private:
+    std::shared_ptr<IconCacheState> state_;
+};
+
+}  // namespace store::ui
