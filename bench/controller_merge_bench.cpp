@@ -13,6 +13,7 @@
 #include <format>
 
 #include "core/controller.hpp"
+#include "support/null_presenter.hpp"
 
 namespace store {
 namespace {
@@ -82,21 +83,9 @@ private:
     std::vector<SearchResult> hits_;
 };
 
-class DiscardingPresenter final : public Presenter {
+class DiscardingPresenter final : public testing::NullPresenter {
 public:
     void ShowSearchResults(std::vector<SearchResult> results) override { benchmark::DoNotOptimize(results.data()); }
-    void LicenseRequired(OperationView, std::vector<std::string>) override {}
-    void OperationCompleted(OperationView) override {}
-    void OperationProgress(OperationView) override {}
-    void ShowBackends(std::vector<BackendInfo>) override {}
-    void ShowDaemonStatus(DaemonStatus) override {}
-    void ShowDetails(Package) override {}
-    void ShowEntryDuplicates(std::vector<EntryDuplicate>) override {}
-    void ShowError(std::string) override {}
-    void ShowInstalled(std::vector<InstalledPackage>) override {}
-    void ShowMessage(std::string) override {}
-    void ShowRepositories(Backend, std::vector<Repository>) override {}
-    void ShowUpdates(std::vector<UpdateInfo>) override {}
 };
 
 void countHits(benchmark::State& state) {

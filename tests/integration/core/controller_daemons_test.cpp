@@ -9,6 +9,7 @@
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
 #include "support/demod_process.hpp"
+#include "support/null_presenter.hpp"
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records what reaches the window, from any thread.
-class RecordingPresenter : public Presenter {
+class RecordingPresenter : public NullPresenter {
 public:
     void OperationProgress(OperationView view) override {
         record([&] { progress.push_back(std::move(view)); });
@@ -29,16 +30,6 @@ public:
     void ShowSearchResults(std::vector<SearchResult> results) override {
         record([&] { searchResults = std::move(results); });
     }
-    void LicenseRequired(OperationView, std::vector<std::string>) override {}
-    void ShowBackends(std::vector<BackendInfo>) override {}
-    void ShowDaemonStatus(DaemonStatus) override {}
-    void ShowDetails(Package) override {}
-    void ShowEntryDuplicates(std::vector<EntryDuplicate>) override {}
-    void ShowError(std::string) override {}
-    void ShowInstalled(std::vector<InstalledPackage>) override {}
-    void ShowMessage(std::string) override {}
-    void ShowRepositories(Backend, std::vector<Repository>) override {}
-    void ShowUpdates(std::vector<UpdateInfo>) override {}
 
     // Waits until ready() holds (checked under the lock) or 20 s pass.
     bool waitUntil(const std::function<bool()>& ready) {

@@ -12,13 +12,14 @@
 
 #include "core/controller.hpp"
 #include "mocks.hpp"
+#include "support/null_presenter.hpp"
 
 namespace store::testing {
 namespace {
 
 using ::testing::NiceMock;
 
-class CountingPresenter : public Presenter {
+class CountingPresenter : public NullPresenter {
 public:
     void OperationCompleted(OperationView view) override {
         std::lock_guard guard(mu);
@@ -28,17 +29,6 @@ public:
         std::lock_guard guard(mu);
         if (view.State == "running") ++progress;
     }
-    void LicenseRequired(OperationView, std::vector<std::string>) override {}
-    void ShowBackends(std::vector<BackendInfo>) override {}
-    void ShowDaemonStatus(DaemonStatus) override {}
-    void ShowDetails(Package) override {}
-    void ShowEntryDuplicates(std::vector<EntryDuplicate>) override {}
-    void ShowError(std::string) override {}
-    void ShowInstalled(std::vector<InstalledPackage>) override {}
-    void ShowMessage(std::string) override {}
-    void ShowRepositories(Backend, std::vector<Repository>) override {}
-    void ShowSearchResults(std::vector<SearchResult>) override {}
-    void ShowUpdates(std::vector<UpdateInfo>) override {}
 
     std::mutex mu;
     std::vector<OperationView> completed;
