@@ -16,6 +16,7 @@
 #include "core/ports.hpp"
 #include "storeapi/flatpakref.hpp"
 #include "ui/explore.hpp"
+#include "ui/iconcache.hpp"
 #include "ui/library.hpp"
 #include "ui/os_page.hpp"
 #include "ui/sources.hpp"
@@ -70,6 +71,7 @@ public:
     void setDisabledSources(std::map<std::string, bool> sources);
     void patchHeader(AdwHeaderBar* header);
     const std::shared_ptr<FrontendController>& controller() const { return ctrl_; }
+    IconCache& icons() { return icons_; }
 
     // Runs fn on the main loop unless the window is gone by then.
     void post(std::function<void(Window&)> fn);
@@ -121,6 +123,7 @@ private:
     std::mutex daemonTextMu_;
     std::string daemonText_;
 
+    IconCache icons_;
     std::unique_ptr<ExplorePage> explore_;
     std::unique_ptr<LibraryPage> library_;
     std::unique_ptr<OSPage> system_;

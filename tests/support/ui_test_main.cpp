@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "support/private_bus.hpp"
+#include "support/temp_dir.hpp"
 #include "support/virtual_display.hpp"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,14 @@ int main(int argc, char** argv) {
     // A test that checks accessible properties asks for GTK_A11Y=test.
     setenv("GTK_A11Y", "none", 0);
     setenv("GSETTINGS_BACKEND", "memory", 1);
+
+    // Downloaded icons go to a cache of this run, not the user's.
+    auto cache = store::testing::TempDir::create();
+    if (!cache) {
+        std::fprintf(stderr, "cannot make a cache directory: %s\n", cache.error().text().c_str());
+        return 1;
+    }
+    setenv("XDG_CACHE_HOME", cache->path().c_str(), 1);
 
     auto bus = store::testing::PrivateBus::start(store::testing::PrivateBus::Kind::Session);
     auto display = store::testing::VirtualDisplay::start();

@@ -1,0 +1,182 @@
+// Package cards built from search hits, looked at widget by widget.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/package_card.hpp"
+#include "ui/window.hpp"
+#include "ui_helpers.hpp"
+
+namespace store::testing {
+namespace {
+
+struct PackageCardTest : ::testing::Test {
+    AdwApplication* app = adw_application_new("io.marrowdale.StoreCardTest", G_APPLICATION_NON_UNIQUE);
+    std::shared_ptr<ui::Window> window;
+
+    void SetUp() override {
+        g_application_register(G_APPLICATION(app), nullptr, nullptr);
+        window = ui::Window::NewWindow(app);
+    }
+    void TearDown() override {
+        window.reset();
+        drainMainLoop();
+        g_object_unref(app);
+    }
+    // The card, kept alive by a reference until the test ends.
+    GtkWidget* card(const SearchResult& result) {
+        GtkWidget* child = GTK_WIDGET(ui::buildPackageCard(*window, result));
+        g_object_ref_sink(child);
+        cards_.push_back(child);
+        return child;
+    }
+    ~PackageCardTest() override {
+        for (GtkWidget* child : cards_) g_object_unref(child);
+    }
+
+private:
+    std::vector<GtkWidget*> cards_;
+};
+
+std::vector<GtkWidget*> children(GtkWidget* box) {
+    std::vector<GtkWidget*> out;
+    for (GtkWidget* c = gtk_widget_get_first_child(box); c; c = gtk_widget_get_next_sibling(c)) out.push_back(c);
+    return out;
+}
+
+std::string iconName(GtkWidget* image) {
+    if (gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_ICON_NAME) return "";
+    return gtk_image_get_icon_name(GTK_IMAGE(image));
+}
+
+std::string pictureFile(GtkWidget* picture) {
+    GFile* file = gtk_picture_get_file(GTK_PICTURE(picture));
+    if (file == nullptr) return "";
+    gchar* path = g_file_get_path(file);
+    std::string out = path;
+    g_free(path);
+    return out;
+}
+
+SearchResult hit() {
+    SearchResult r;
+    r.ID = "org.example.Writer";
+    r.Name = "Writer";
+    r.Summary = "  Write <b>letters</b>\nand more";
+    r.Backend = "flatpak";
+    // Icon names rather than addresses: the cache shows them as they are.
+    r.IconURLs = {{64, "icon-64"}, {128, "icon-128"}};
+    return r;
+}
+
+TEST_F(PackageCardTest, Layout) {
+    GtkWidget* child = card(hit());
+    GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(child));
+    EXPECT_TRUE(gtk_widget_has_css_class(box, "card"));
+    EXPECT_TRUE(gtk_widget_has_css_class(box, "activatable"));
+    EXPECT_EQ(gtk_widget_get_valign(child), GTK_ALIGN_START);
+    EXPECT_FALSE(gtk_widget_get_hexpand(child));
+
+    auto parts = children(box);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(ADW_IS_CLAMP(parts[0]));
+    auto row = children(parts[1]);
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(gtk_image_get_pixel_size(GTK_IMAGE(row[0])), 40);
+    EXPECT_EQ(iconName(row[0]), "icon-64");
+    auto texts = children(row[1]);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(texts[0])), "Writer");
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(texts[1])), "Write letters");
+    EXPECT_TRUE(gtk_widget_has_css_class(texts[1], "caption"));
+}
+
+TEST_F(PackageCardTest, ButtonsAndStatus) {
+    struct Case {
+        const char* name;
+        std::string donation;
+        int addons;
+        bool installed;
+        std::vector<std::string> expect;  // tooltip of each button, then the status text
+        const char* statusClass;
+    };
+    const Case cases[] = {
+        {"plain", "", 0, false, {"flatpak"}, "dim-label"},
+        {"installed", "", 0, true, {"installed"}, "accent"},
+        {"donation", "https://donate.example/", 0, false, {"Support This Application", "flatpak"}, "dim-label"},
+        {"both",
+         "https://donate.example/",
+         2,
+         true,
+         {"Support This Application", "Manage Add-Ons (2)", "installed"},
+         "accent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchResult r = hit();
+        r.Installed = c.installed;
+        r.AddonCount = c.addons;
+        if (!c.donation.empty()) r.AppStream = AppStream{.DonationURL = c.donation};
+        GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(card(r)));
+        auto buttons = children(children(children(box)[1])[2]);
+        ASSERT_EQ(buttons.size(), c.expect.size());
+        for (std::size_t i = 0; i + 1 < buttons.size(); ++i) {
+            EXPECT_EQ(gtk_widget_get_tooltip_text(buttons[i]), c.expect[i]);
+        }
+        GtkWidget* status = buttons.back();
+        EXPECT_EQ(gtk_label_get_label(GTK_LABEL(status)), c.expect.back());
+        EXPECT_TRUE(gtk_widget_has_css_class(status, c.statusClass));
+    }
+}
+
+TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
+    struct Case {
+        const char* name;
+        std::vector<Screenshot> shots;
+        std::string picture;  // file shown, or empty for the icon
+    };
+    const Case cases[] = {
+        {"no screenshots", {}, ""},
+        {"thumbnail first", {{.URL = "file:///big.png", .Thumbnail = "file:///small.png"}, {.URL = "file:///2.png"}},
+         "/small.png"},
+        {"address without thumbnail", {{.URL = "file:///big.png"}}, "/big.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchResult r = hit();
+        r.AppStream = AppStream{.Screenshots = c.shots};
+        GtkWidget* hero = ui::buildCardHero(*window, r);
+        g_object_ref_sink(hero);
+        int width = 0, height = 0;
+        gtk_widget_get_size_request(hero, &width, &height);
+        EXPECT_EQ(width, 280);
+        EXPECT_EQ(height, 160);
+        GtkWidget* picture = findOfType(hero, GTK_TYPE_PICTURE);
+        GtkWidget* image = findOfType(hero, GTK_TYPE_IMAGE);
+        if (c.picture.empty()) {
+            EXPECT_EQ(picture, nullptr);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(gtk_image_get_pixel_size(GTK_IMAGE(image)), 72);
+            EXPECT_EQ(iconName(image), "icon-128");
+        } else {
+            EXPECT_EQ(image, nullptr);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(picture)), GTK_CONTENT_FIT_COVER);
+            EXPECT_EQ(pictureFile(picture), c.picture);
+        }
+        g_object_unref(hero);
+    }
+}
+
+TEST_F(PackageCardTest, MissingIconsUseTheFallback) {
+    SearchResult r = hit();
+    r.IconURLs.clear();
+    GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(card(r)));
+    EXPECT_EQ(iconName(children(children(box)[1])[0]), "application-x-executable-symbolic");
+    EXPECT_EQ(iconName(findOfType(children(box)[0], GTK_TYPE_IMAGE)), "application-x-executable-symbolic");
+}
+
+}  // namespace
+}  // namespace store::testing
