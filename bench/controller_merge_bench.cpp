@@ -13,7 +13,7 @@
 #include <format>
 
 #include "core/controller.hpp"
-#include "support/null_presenter.hpp"
+#include "core/null_presenter.hpp"
 
 namespace store {
 namespace {
@@ -83,7 +83,7 @@ private:
     std::vector<SearchResult> hits_;
 };
 
-class DiscardingPresenter final : public testing::NullPresenter {
+class DiscardingPresenter final : public NullPresenter {
 public:
     void ShowSearchResults(std::vector<SearchResult> results) override { benchmark::DoNotOptimize(results.data()); }
 };
@@ -95,8 +95,9 @@ void countHits(benchmark::State& state) {
 // Includes copying both answers out of the fake daemons, as real answers are
 // handed over by value too.
 void Search(benchmark::State& state) {
+    auto presenter = std::make_shared<DiscardingPresenter>();
     Controller controller(std::make_shared<FixedDaemon>(answer(false)), std::make_shared<FixedDaemon>(answer(true)),
-                          nullptr, std::make_shared<DiscardingPresenter>(), std::make_shared<Logger>(LogLevel::Error));
+                          nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
     auto ctx = Context::background();
     for (auto _ : state) controller.Search(ctx, {.Text = "app"});
     countHits(state);

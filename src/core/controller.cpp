@@ -8,6 +8,7 @@
 
 #include "core/errors.hpp"
 #include "core/fan_out.hpp"
+#include "core/null_presenter.hpp"
 
 namespace store {
 
@@ -51,8 +52,14 @@ Controller::Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<Stor
     subscribe();
 }
 
+std::shared_ptr<Presenter> Controller::presenter() const {
+    if (auto live = presenter_.lock()) return live;
+    static const auto nobody = std::make_shared<NullPresenter>();
+    return nobody;
+}
+
 void Controller::Start() {
-    presenter_->ShowDaemonStatus(Status());
+    presenter()->ShowDaemonStatus(Status());
 }
 
 DaemonStatus Controller::Status() {
@@ -117,7 +124,7 @@ void Controller::Search(const Context& ctx, const SearchQuery& query) {
     std::ranges::stable_sort(hits, [](const SearchResult& a, const SearchResult& b) {
         return std::tie(a.ID, a.Backend) < std::tie(b.ID, b.Backend);
     });
-    presenter_->ShowSearchResults(std::move(hits));
+    presenter()->ShowSearchResults(std::move(hits));
 }
 
 void Controller::SearchByCategory(const Context& ctx, const Category& category) {
@@ -147,15 +154,15 @@ void Controller::SearchByCategory(const Context& ctx, const Category& category) 
     });
     hits.clear();
     for (auto& k : keyed) hits.push_back(std::move(k.hit));
-    presenter_->ShowSearchResults(std::move(hits));
+    presenter()->ShowSearchResults(std::move(hits));
 }
 
 void Controller::GetDetails(const Context& ctx, const std::string& id, const Backend& backend, const Scope& scope) {
     auto client = clientForScope(scope);
-    if (!client) return presenter_->ShowError(client.error().text());
+    if (!client) return presenter()->ShowError(client.error().text());
     auto details = (*client)->GetDetails(ctx, id, backend);
-    if (!details) return presenter_->ShowError(details.error().text());
-    presenter_->ShowDetails(std::move(*details));
+    if (!details) return presenter()->ShowError(details.error().text());
+    presenter()->ShowDetails(std::move(*details));
 }
 
 void Controller::ListInstalled(const Context& ctx, const Scope& scope) {
@@ -163,8 +170,8 @@ void Controller::ListInstalled(const Context& ctx, const Scope& scope) {
         clientsForQuery(scope), [&](StoreClient& client) { return client.ListInstalled(ctx); });
     std::ranges::sort(packages, {}, &InstalledPackage::Name);
     auto duplicates = entryDuplicates(ctx, scope);
-    presenter_->ShowEntryDuplicates(std::move(duplicates));
-    presenter_->ShowInstalled(std::move(packages));
+    presenter()->ShowEntryDuplicates(std::move(duplicates));
+    presenter()->ShowInstalled(std::move(packages));
 }
 
 std::vector<EntryDuplicate> Controller::entryDuplicates(const Context& ctx, const Scope& scope) {
@@ -173,12 +180,12 @@ std::vector<EntryDuplicate> Controller::entryDuplicates(const Context& ctx, cons
 }
 
 void Controller::CheckUpdates(const Context& ctx, const Scope& scope) {
-    presenter_->ShowUpdates(fanOut<UpdateInfo, StoreClient>(
+    presenter()->ShowUpdates(fanOut<UpdateInfo, StoreClient>(
         clientsForQuery(scope), [&](StoreClient& client) { return client.CheckUpdates(ctx); }));
 }
 
 void Controller::ListBackends(const Context& ctx) {
-    presenter_->ShowBackends(
+    presenter()->ShowBackends(
         fanOut<BackendInfo, StoreClient>(bothClients(), [&](StoreClient& client) { return client.ListBackends(ctx); }));
 }
 
@@ -223,10 +230,10 @@ Result<std::vector<AddonSummary>> Controller::ListAddons(const Context& ctx, con
 
 void Controller::ListRepositories(const Context& ctx, const Backend& backend, const Scope& scope) {
     auto client = clientForScope(scope);
-    if (!client) return presenter_->ShowError(client.error().text());
+    if (!client) return presenter()->ShowError(client.error().text());
     auto repositories = (*client)->ListRepositories(ctx, backend);
-    if (!repositories) return presenter_->ShowError(repositories.error().text());
-    presenter_->ShowRepositories(backend, std::move(*repositories));
+    if (!repositories) return presenter()->ShowError(repositories.error().text());
+    presenter()->ShowRepositories(backend, std::move(*repositories));
 }
 
 }  // namespace store

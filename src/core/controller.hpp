@@ -37,7 +37,8 @@ private:
 
 class Controller final : public FrontendController {
 public:
-    // Subscribes to the operation signals of every present client.
+    // Subscribes to the operation signals of every present client. The caller
+    // keeps the presenter alive; once it is gone, pushes are dropped.
     Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user, std::shared_ptr<OSClient> os,
                std::shared_ptr<Presenter> presenter, std::shared_ptr<Logger> logger);
 
@@ -114,6 +115,8 @@ private:
     void handleLicenseRequired(const std::string& id, const Backend& backend, const std::vector<std::string>& packages,
                                const Scope& scope);
 
+    // The presenter, or one that ignores everything when it is gone.
+    std::shared_ptr<Presenter> presenter() const;
     store::Status osReady() const;
     using OSStartCall = std::function<Result<std::string>(OSClient&)>;
     Result<std::string> startOSOp(const OperationType& type, const OSStartCall& start);
@@ -121,7 +124,9 @@ private:
     std::shared_ptr<StoreClient> system_;
     std::shared_ptr<StoreClient> user_;
     std::shared_ptr<OSClient> os_;
-    std::shared_ptr<Presenter> presenter_;
+    // Weak, since the window holds the controller: once the window is gone
+    // its pushes go nowhere.
+    std::weak_ptr<Presenter> presenter_;
     std::shared_ptr<Logger> logger_;
 
     mutable std::shared_mutex mu_;

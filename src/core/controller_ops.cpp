@@ -39,12 +39,12 @@ Result<OperationView> OperationWait::take(const Context& ctx) {
 Result<std::string> Controller::startOperation(const Scope& scope, OperationView initial, const StartCall& start) {
     auto client = clientForScope(scope);
     if (!client) {
-        presenter_->ShowError(client.error().text());
+        presenter()->ShowError(client.error().text());
         return std::unexpected(client.error());
     }
     auto id = start(**client);
     if (!id) {
-        presenter_->ShowError(id.error().text());
+        presenter()->ShowError(id.error().text());
         return id;
     }
     initial.ID = *id;
@@ -142,7 +142,7 @@ void Controller::updateProgress(const std::string& id, double progress, const st
         found->second.Status = status;
         view = found->second;
     }
-    presenter_->OperationProgress(std::move(view));
+    presenter()->OperationProgress(std::move(view));
 }
 
 void Controller::finishOp(const std::string& id, bool success, const std::string& message) {
@@ -163,7 +163,7 @@ void Controller::finishOp(const std::string& id, bool success, const std::string
         view.State = StateFailed;
         view.Error = message;
     }
-    presenter_->OperationCompleted(view);
+    presenter()->OperationCompleted(view);
     if (wait) wait->tryPut(std::move(view));
 }
 
@@ -174,7 +174,7 @@ void Controller::handleLicenseRequired(const std::string& id, const Backend& bac
         std::shared_lock lock(mu_);
         if (auto found = active_.find(id); found != active_.end()) view = found->second;
     }
-    presenter_->LicenseRequired(std::move(view), packages);
+    presenter()->LicenseRequired(std::move(view), packages);
 }
 
 std::map<std::string, OperationView> Controller::activeOperations() const {

@@ -35,12 +35,12 @@ Result<std::string> Controller::OSSwitchChannel(const Context& ctx, const OSChan
 
 Result<std::string> Controller::startOSOp(const OperationType& type, const OSStartCall& start) {
     if (auto ready = osReady(); !ready) {
-        presenter_->ShowError(ready.error().text());
+        presenter()->ShowError(ready.error().text());
         return std::unexpected(ready.error());
     }
     auto id = start(*os_);
     if (!id) {
-        presenter_->ShowError(id.error().text());
+        presenter()->ShowError(id.error().text());
         return id;
     }
     recordStarted({.ID = *id, .Type = type, .Scope = Scope(ScopeSystem), .State = OperationState(StatePending)});

@@ -65,10 +65,10 @@ store::Status Controller::Clean(const Context& ctx, const Scope& scope) {
         return std::vector<int>{};
     });
     if (firstFailure) {
-        presenter_->ShowError(firstFailure->text());
+        presenter()->ShowError(firstFailure->text());
         return std::unexpected(*firstFailure);
     }
-    presenter_->ShowMessage("caches cleaned");
+    presenter()->ShowMessage("caches cleaned");
     return {};
 }
 

@@ -9,7 +9,7 @@
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
 #include "support/demod_process.hpp"
-#include "support/null_presenter.hpp"
+#include "core/null_presenter.hpp"
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "core/controller.hpp"
 #include "mocks.hpp"
-#include "support/null_presenter.hpp"
+#include "core/null_presenter.hpp"
 
 namespace store::testing {
 namespace {

@@ -130,6 +130,18 @@ TEST_F(ControllerOps, SignalsOfUntrackedOperations) {
     EXPECT_EQ(failed, (OperationView{.ID = "other", .State = "failed", .Error = "broken"}));
 }
 
+TEST_F(ControllerOps, OnceThePresenterIsGoneEventsStillUpdateTheTable) {
+    auto controller = makeSubscribed();
+    presenter.reset();
+    ON_CALL(*user, Install).WillByDefault(Return("op1"));
+    ASSERT_TRUE(controller->Install(ctx, "org.a", "flatpak", "user"));
+    userSignals.progress("op1", 0.5, "Downloading");
+    EXPECT_EQ(controller->activeOperations()["op1"].Progress, 0.5);
+    userSignals.completed("op1", true, "");
+    EXPECT_THAT(controller->activeOperations(), IsEmpty());
+    controller->Start();
+}
+
 TEST_F(ControllerOps, LicenceRequests) {
     auto controller = makeSubscribed();
     OperationView asked;

@@ -1,11 +1,11 @@
 #pragma once
 
-// A presenter that ignores everything; tests and benchmarks override only the
-// calls they watch.
+// A presenter that ignores everything: what the controller talks to once the
+// window is gone, and a base for fakes that watch only a few calls.
 
 #include "core/ports.hpp"
 
-namespace store::testing {
+namespace store {
 
 class NullPresenter : public Presenter {
 public:
@@ -24,4 +24,4 @@ public:
     void ShowUpdates(std::vector<UpdateInfo>) override {}
 };
 
-}  // namespace store::testing
+}  // namespace store
