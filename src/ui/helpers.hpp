@@ -12,7 +12,8 @@
 
 namespace store::ui {
 
-// Loads the program's style sheet for the default display; later calls do nothing.
+// Loads the program's style sheet and its own icons for the default display;
+// later calls do nothing.
 void installStoreCSS();
 
 // A flat round button that opens the donation address.

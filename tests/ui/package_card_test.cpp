@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ui/package_card.hpp"
+#include "ui/screenshot.hpp"
 #include "ui/window.hpp"
 #include "ui_helpers.hpp"
 
@@ -176,6 +179,44 @@ TEST_F(PackageCardTest, MissingIconsUseTheFallback) {
     GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(card(r)));
     EXPECT_EQ(iconName(children(children(box)[1])[0]), "application-x-executable-symbolic");
     EXPECT_EQ(iconName(findOfType(children(box)[0], GTK_TYPE_IMAGE)), "application-x-executable-symbolic");
+}
+
+// Cards in a grid are as wide as each other, whatever their texts.
+TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
+    // Set up as the explore page's grids are.
+    GtkWidget* flow = gtk_flow_box_new();
+    gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(flow), TRUE);
+    gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(flow), 6);
+    gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(flow), 18);
+    gtk_widget_set_halign(flow, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(flow, GTK_ALIGN_START);
+    std::vector<SearchResult> hits(3, hit());
+    hits[1].Name = "A name much longer than a card can show";
+    hits[2].Installed = true;
+    hits[2].AddonCount = 3;
+    hits[2].AppStream = AppStream{.DonationURL = "https://donate.example/"};
+    for (const auto& r : hits) gtk_flow_box_append(GTK_FLOW_BOX(flow), GTK_WIDGET(ui::buildPackageCard(*window, r)));
+    GtkWidget* frame = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(frame), 1000, 400);
+    gtk_window_set_child(GTK_WINDOW(frame), flow);
+    gtk_window_present(GTK_WINDOW(frame));
+
+    bool drawn = false;
+    ui::whenDrawn(frame, std::chrono::milliseconds(200), [&drawn] { drawn = true; });
+    ASSERT_TRUE(runUntil([&] { return drawn; }));
+    auto naturalWidth = [](GtkWidget* w) {
+        int natural = 0;
+        gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+        return natural;
+    };
+    auto cards = children(flow);
+    EXPECT_EQ(naturalWidth(cards[1]), naturalWidth(cards[0])) << "a long name is ellipsized, not widening its card";
+    EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                        "emblem-favorite-symbolic"));
+    auto shot = std::filesystem::path(std::getenv("STORE_SCREENSHOTS")) / "package-cards.png";
+    std::filesystem::create_directories(shot.parent_path());
+    EXPECT_TRUE(ui::saveScreenshot(frame, shot));
+    gtk_window_destroy(GTK_WINDOW(frame));
 }
 
 }  // namespace
