@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ui/package_card.hpp"
-#include "ui/screenshot.hpp"
 #include "ui/window.hpp"
 #include "ui_helpers.hpp"
 
@@ -201,9 +198,7 @@ TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
     gtk_window_set_child(GTK_WINDOW(frame), flow);
     gtk_window_present(GTK_WINDOW(frame));
 
-    bool drawn = false;
-    ui::whenDrawn(frame, std::chrono::milliseconds(200), [&drawn] { drawn = true; });
-    ASSERT_TRUE(runUntil([&] { return drawn; }));
+    ASSERT_TRUE(saveScreenshotWhenDrawn(frame, "package-cards.png"));
     auto naturalWidth = [](GtkWidget* w) {
         int natural = 0;
         gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
@@ -213,9 +208,6 @@ TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
     EXPECT_EQ(naturalWidth(cards[1]), naturalWidth(cards[0])) << "a long name is ellipsized, not widening its card";
     EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                         "emblem-favorite-symbolic"));
-    auto shot = std::filesystem::path(std::getenv("STORE_SCREENSHOTS")) / "package-cards.png";
-    std::filesystem::create_directories(shot.parent_path());
-    EXPECT_TRUE(ui::saveScreenshot(frame, shot));
     gtk_window_destroy(GTK_WINDOW(frame));
 }
 

@@ -6,8 +6,12 @@
 #include <adwaita.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "ui/screenshot.hpp"
 
 namespace store::testing {
 
@@ -48,6 +52,19 @@ inline GtkWidget* findOfType(GtkWidget* root, GType type) {
 inline GtkWidget* findLabel(GtkWidget* root, const std::string& text) {
     return findWidget(root,
                       [&text](GtkWidget* w) { return GTK_IS_LABEL(w) && text == gtk_label_get_label(GTK_LABEL(w)); });
+}
+
+// Waits until the widget has been drawn, then saves it as name in the
+// directory STORE_SCREENSHOTS names, for people to look at. False when it
+// was not drawn in time or could not be saved.
+inline bool saveScreenshotWhenDrawn(GtkWidget* widget, const std::string& name) {
+    bool drawn = false;
+    ui::whenDrawn(widget, std::chrono::milliseconds(300), [&drawn] { drawn = true; });
+    if (!runUntil([&] { return drawn; })) return false;
+    const char* dir = std::getenv("STORE_SCREENSHOTS");
+    if (dir == nullptr) return false;
+    std::filesystem::create_directories(dir);
+    return bool(ui::saveScreenshot(widget, std::filesystem::path(dir) / name));
 }
 
 }  // namespace store::testing

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "base/main_loop.hpp"
@@ -13,7 +11,6 @@
 #include "support/demod_process.hpp"
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
-#include "ui/screenshot.hpp"
 #include "ui/window.hpp"
 #include "ui_helpers.hpp"
 
@@ -57,15 +54,6 @@ struct WindowWithDaemons : ::testing::Test {
         ASSERT_TRUE(runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window->gtkWindow())); }));
         drainMainLoop();
     }
-    void screenshot(const char* name) {
-        bool drawn = false;
-        ui::whenDrawn(GTK_WIDGET(window->gtkWindow()), 300ms, [&drawn] { drawn = true; });
-        ASSERT_TRUE(runUntil([&] { return drawn; }));
-        auto path = std::filesystem::path(std::getenv("STORE_SCREENSHOTS")) / name;
-        std::filesystem::create_directories(path.parent_path());
-        auto saved = ui::saveScreenshot(GTK_WIDGET(window->gtkWindow()), path);
-        EXPECT_TRUE(saved) << saved.error().text();
-    }
     void TearDown() override {
         if (controller) (void)controller->Close();
         window.reset();
@@ -80,7 +68,7 @@ TEST_F(WindowWithDaemons, NoBannerWhileTheDaemonsAnswer) {
     startDaemons();
     openWindow();
     EXPECT_FALSE(adw_banner_get_revealed(window->banner()));
-    screenshot("window-with-daemons.png");
+    EXPECT_TRUE(saveScreenshotWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-with-daemons.png"));
 }
 
 TEST_F(WindowWithDaemons, BannerWhenNoDaemonAnswers) {
@@ -88,7 +76,7 @@ TEST_F(WindowWithDaemons, BannerWhenNoDaemonAnswers) {
     ASSERT_TRUE(runUntil([this] { return adw_banner_get_revealed(window->banner()); }));
     EXPECT_STREQ(adw_banner_get_title(window->banner()),
                  "Store daemons unavailable - install and update features are disabled");
-    screenshot("window-without-daemons.png");
+    EXPECT_TRUE(saveScreenshotWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-without-daemons.png"));
 }
 
 TEST_F(WindowWithDaemons, AnInstallReachesTheHooksAndEndsInAToast) {
