@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Counts the tests of the given Meson build directories' last runs and prints
-"N passed, N failed[, N skipped]". A gtest program counts once per case, any
-other test once. A program that failed without a failing case (a crash, a
+"N passed, N failed[, N skipped]". A gtest program counts once per case, a
+TAP program (the end-to-end scenarios) once per result it reports, any other
+test once. A program that failed without a failing case (a crash, a
 timeout, a sanitizer report at exit) counts as one failure. Exits 1 when
 anything failed or nothing ran."""
 import json

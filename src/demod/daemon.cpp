@@ -56,6 +56,11 @@ Status Daemon::run() {
     catalogue_ = std::move(*catalogue);
     state_ = std::make_unique<StateStore>(options_.stateDir, logger_);
     if (auto prepared = state_->prepare(); !prepared) return prepared;
+    if (!options_.callLog.empty()) {
+        auto log = CallLog::open(options_.callLog, logger_);
+        if (!log) return std::unexpected(log.error());
+        callLog_ = std::move(*log);
+    }
 
     GError* error = nullptr;
     GDBusConnection* connection = g_bus_get_sync(system ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION, nullptr, &error);
@@ -88,7 +93,7 @@ Status Daemon::exportObjects() {
     auto exportOne = [&](std::unique_ptr<ExportedObject>& slot, std::string path, std::string_view interface,
                          ExportedObject::Handlers handlers) -> Status {
         auto object = ExportedObject::create(connection_.get(), std::move(path), interfaces_->find(interface),
-                                             std::move(handlers), options_.faults, logger_);
+                                             std::move(handlers), options_.faults, callLog_.get(), logger_);
         if (!object) return std::unexpected(object.error());
         slot = std::move(*object);
         return {};

@@ -21,6 +21,7 @@
 #include "base/gobject_ptr.hpp"
 #include "base/log.hpp"
 #include "demod/bus_interfaces.hpp"
+#include "demod/call_log.hpp"
 #include "demod/catalogue.hpp"
 #include "demod/exported_object.hpp"
 #include "demod/image_server.hpp"
@@ -63,7 +64,8 @@ private:
     std::optional<Catalogue> catalogue_;
     std::unique_ptr<StateStore> state_;
     GObjectPtr<GDBusConnection> connection_;
-    // Declared before the objects that call them, so the objects go first.
+    // Declared before the objects that use them, so the objects go first.
+    std::unique_ptr<CallLog> callLog_;
     std::unique_ptr<OperationRunner> storeRunner_;
     std::unique_ptr<OperationRunner> osRunner_;
     std::unique_ptr<StoreService> store_;

@@ -6,15 +6,15 @@ namespace store::demod {
 
 Result<std::unique_ptr<ExportedObject>> ExportedObject::create(GDBusConnection* connection, std::string path,
                                                                GDBusInterfaceInfo* interface, Handlers handlers,
-                                                               const FaultPlan& faults,
+                                                               const FaultPlan& faults, CallLog* callLog,
                                                                std::shared_ptr<Logger> logger) {
     for (GDBusMethodInfo** method = interface->methods; method != nullptr && *method != nullptr; ++method) {
         if (!handlers.contains((*method)->name)) {
             return fail(std::format("{}.{} has no handler", interface->name, (*method)->name));
         }
     }
-    std::unique_ptr<ExportedObject> object(
-        new ExportedObject(connection, std::move(path), interface, std::move(handlers), faults, std::move(logger)));
+    std::unique_ptr<ExportedObject> object(new ExportedObject(connection, std::move(path), interface,
+                                                              std::move(handlers), faults, callLog, std::move(logger)));
     static const GDBusInterfaceVTable vtable{onMethodCall, nullptr, nullptr, {}};
     GError* error = nullptr;
     object->registration_ = g_dbus_connection_register_object(connection, object->path_.c_str(), interface, &vtable,
@@ -28,12 +28,14 @@ Result<std::unique_ptr<ExportedObject>> ExportedObject::create(GDBusConnection* 
 }
 
 ExportedObject::ExportedObject(GDBusConnection* connection, std::string path, GDBusInterfaceInfo* interface,
-                               Handlers handlers, const FaultPlan& faults, std::shared_ptr<Logger> logger)
+                               Handlers handlers, const FaultPlan& faults, CallLog* callLog,
+                               std::shared_ptr<Logger> logger)
     : connection_(GObjectPtr<GDBusConnection>::ref(connection)),
       path_(std::move(path)),
       interface_(interface),
       handlers_(std::move(handlers)),
       faults_(faults),
+      callLog_(callLog),
       logger_(std::move(logger)) {}
 
 ExportedObject::~ExportedObject() {
@@ -50,11 +52,18 @@ void ExportedObject::emit(const char* member, GVariant* args) {
     }
 }
 
-void ExportedObject::onMethodCall(GDBusConnection*, const char*, const char*, const char*, const char* member,
-                                  GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+void ExportedObject::onMethodCall(GDBusConnection*, const char*, const char* path, const char* interfaceName,
+                                  const char* member, GVariant* parameters, GDBusMethodInvocation* invocation,
+                                  gpointer data) {
     auto& self = *static_cast<ExportedObject*>(data);
     MethodFault fault = self.faults_.forMethod(member);
-    auto call = std::make_unique<MethodCall>(invocation, fault);
+    MethodCall::OnAnswered onAnswered;
+    if (CallLog* log = self.callLog_) {
+        onAnswered = [log, ticket = log->arrived(path, interfaceName, member, parameters)](std::string_view outcome) {
+            log->answered(ticket, outcome);
+        };
+    }
+    auto call = std::make_unique<MethodCall>(invocation, fault, std::move(onAnswered));
     self.logger_->debug("call", {{"method", member}});
     if (fault.delay.count() > 0) {
         auto& delayed = self.delayed_.emplace_back(Delayed{.self = &self, .call = std::move(call)});

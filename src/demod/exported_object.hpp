@@ -15,6 +15,7 @@
 #include "base/error.hpp"
 #include "base/gobject_ptr.hpp"
 #include "base/log.hpp"
+#include "demod/call_log.hpp"
 #include "demod/faults.hpp"
 #include "demod/method_call.hpp"
 
@@ -25,10 +26,12 @@ public:
     using Handler = std::function<void(MethodCall&)>;
     using Handlers = std::map<std::string, Handler, std::less<>>;
 
-    // Every method of the interface needs a handler.
+    // Every method of the interface needs a handler. Calls are noted in
+    // callLog unless it is null; it must outlive the object.
     static Result<std::unique_ptr<ExportedObject>> create(GDBusConnection* connection, std::string path,
                                                           GDBusInterfaceInfo* interface, Handlers handlers,
-                                                          const FaultPlan& faults, std::shared_ptr<Logger> logger);
+                                                          const FaultPlan& faults, CallLog* callLog,
+                                                          std::shared_ptr<Logger> logger);
     ExportedObject(const ExportedObject&) = delete;
     ExportedObject& operator=(const ExportedObject&) = delete;
     ~ExportedObject();
@@ -44,7 +47,7 @@ private:
     };
 
     ExportedObject(GDBusConnection* connection, std::string path, GDBusInterfaceInfo* interface, Handlers handlers,
-                   const FaultPlan& faults, std::shared_ptr<Logger> logger);
+                   const FaultPlan& faults, CallLog* callLog, std::shared_ptr<Logger> logger);
 
     static void onMethodCall(GDBusConnection* connection, const char* sender, const char* path,
                              const char* interfaceName, const char* member, GVariant* parameters,
@@ -57,6 +60,7 @@ private:
     GDBusInterfaceInfo* interface_;
     Handlers handlers_;
     const FaultPlan& faults_;
+    CallLog* callLog_;
     std::shared_ptr<Logger> logger_;
     guint registration_ = 0;
     std::list<Delayed> delayed_;

@@ -4,8 +4,8 @@
 
 namespace store::demod {
 
-MethodCall::MethodCall(GDBusMethodInvocation* invocation, MethodFault fault)
-    : invocation_(invocation), fault_(std::move(fault)) {}
+MethodCall::MethodCall(GDBusMethodInvocation* invocation, MethodFault fault, OnAnswered onAnswered)
+    : invocation_(invocation), fault_(std::move(fault)), onAnswered_(std::move(onAnswered)) {}
 
 MethodCall::~MethodCall() {
     if (invocation_ != nullptr) replyError("the daemon did not answer this call");
@@ -48,6 +48,7 @@ void MethodCall::replyError(std::string_view message) {
     std::string text(message);
     g_dbus_method_invocation_return_dbus_error(invocation_, FailedError, text.c_str());
     invocation_ = nullptr;
+    if (onAnswered_) onAnswered_(text);
 }
 
 void MethodCall::reply(const Result<std::string>& result) {
@@ -64,6 +65,7 @@ void MethodCall::reply(const Status& result) {
 
 void MethodCall::send(GVariant* body) {
     if (invocation_ == nullptr) return;
+    if (onAnswered_) onAnswered_("ok");
     if (!fault_.wrongReply) {
         g_dbus_method_invocation_return_value(invocation_, body);
         invocation_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,11 @@ inline constexpr const char* FailedError = "io.marrowdale.Store.Error.Failed";
 
 class MethodCall {
 public:
+    // Told the outcome of the call once it is answered: "ok", or the error text.
+    using OnAnswered = std::function<void(std::string_view outcome)>;
+
     // Takes over the invocation's reference.
-    MethodCall(GDBusMethodInvocation* invocation, MethodFault fault);
+    MethodCall(GDBusMethodInvocation* invocation, MethodFault fault, OnAnswered onAnswered = {});
     MethodCall(const MethodCall&) = delete;
     MethodCall& operator=(const MethodCall&) = delete;
     // A call left unanswered gets an error rather than a client left waiting.
@@ -46,6 +50,7 @@ private:
 
     GDBusMethodInvocation* invocation_;
     MethodFault fault_;
+    OnAnswered onAnswered_;
 };
 
 }  // namespace store::demod

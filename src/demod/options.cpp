@@ -17,6 +17,7 @@ struct Raw {
     gchar* imagesDir = nullptr;
     gdouble speed = 1;
     gint readyFd = -1;
+    gchar* callLog = nullptr;
     gchar** fail = nullptr;
     gchar** delay = nullptr;
     gchar** malformed = nullptr;
@@ -25,7 +26,7 @@ struct Raw {
     gboolean mistypedSignals = FALSE;
 
     ~Raw() {
-        for (gchar* text : {role, stateDir, catalogue, imagesDir}) g_free(text);
+        for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog}) g_free(text);
         for (gchar** list : {fail, delay, malformed, wrongReply}) g_strfreev(list);
     }
 };
@@ -52,6 +53,7 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         {"images-dir", 0, 0, G_OPTION_ARG_FILENAME, &raw.imagesDir, "The catalogue's pictures", "DIR"},
         {"speed", 0, 0, G_OPTION_ARG_DOUBLE, &raw.speed, "Time factor of operations; 0 for no waiting", "FACTOR"},
         {"ready-fd", 0, 0, G_OPTION_ARG_INT, &raw.readyFd, "Write the image address here once ready", "FD"},
+        {"call-log", 0, 0, G_OPTION_ARG_FILENAME, &raw.callLog, "Append one JSON line per method call to FILE", "FILE"},
         {"fail", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.fail, "Answer METHOD with an error", "METHOD:MESSAGE"},
         {"delay", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.delay, "Answer METHOD late", "METHOD:MILLISECONDS"},
         {"malformed", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.malformed, "Answer METHOD with broken JSON", "METHOD"},
@@ -83,6 +85,7 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
     if (raw.speed < 0) return fail("--speed must not be negative");
     options.speed = raw.speed;
     options.readyFd = raw.readyFd;
+    options.callLog = orDefault(raw.callLog, "");
     for (auto [values, add] :
          {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
           std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply}}) {

@@ -19,6 +19,8 @@ struct DaemonOptions {
     double speed = 1;
     // Told one line, the image server's address, once the bus names are owned.
     int readyFd = -1;
+    // Where every method call is noted, one JSON line each; empty for nowhere.
+    std::string callLog{};
     FaultPlan faults{};
 };
 

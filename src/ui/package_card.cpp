@@ -129,6 +129,9 @@ GtkFlowBoxChild* buildPackageCard(Window& window, const SearchResult& result) {
 
     GtkWidget* child = gtk_flow_box_child_new();
     gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), card);
+    // The card is what a person picks, so it goes by the name they read on it.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, rowHeading(result).c_str(),
+                                   -1);
     gtk_widget_set_hexpand(child, FALSE);
     gtk_widget_set_vexpand(child, FALSE);
     gtk_widget_set_valign(child, GTK_ALIGN_START);

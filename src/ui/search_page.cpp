@@ -6,6 +6,8 @@ SearchPage::SearchPage(Window& window, const char* placeholder, GtkWidget* conte
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     entry_ = GTK_SEARCH_ENTRY(gtk_search_entry_new());
     gtk_search_entry_set_placeholder_text(entry_, placeholder);
+    // A placeholder is not a name: the entry is found by the same words.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_LABEL, placeholder, -1);
     gtk_widget_set_hexpand(GTK_WIDGET(entry_), TRUE);
     GtkWidget* clamp = adw_clamp_new();
     adw_clamp_set_maximum_size(ADW_CLAMP(clamp), 600);

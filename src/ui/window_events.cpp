@@ -21,7 +21,9 @@ void Window::onViewChanged() {
     bool searchable = view == "explore" || view == "library";
     gtk_widget_set_visible(GTK_WIDGET(searchBtn_), searchable);
     gtk_widget_set_visible(GTK_WIDGET(refreshBtn_), view == "library" || view == "system");
-    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), view == "system" ? _("Check for Updates") : _("Refresh"));
+    const char* refreshTip = view == "system" ? _("Check for Updates") : _("Refresh");
+    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), refreshTip);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(refreshBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, refreshTip, -1);
     if (!searchable && gtk_toggle_button_get_active(searchBtn_)) gtk_toggle_button_set_active(searchBtn_, FALSE);
 
     if (!ctrl_) return;

@@ -93,6 +93,34 @@ TEST_F(PackageCardTest, Layout) {
     EXPECT_TRUE(gtk_widget_has_css_class(texts[1], "caption"));
 }
 
+// A card is found by its heading, as a person reading the grid finds it.
+TEST_F(PackageCardTest, ACardIsNamedAfterItsHeading) {
+    struct Case {
+        const char* id;
+        const char* backend;
+        const char* name;
+        const char* appID;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"org.example.Writer", "flatpak", "Writer", "", "Writer"},
+        {"org.example.Paint", "flatpak", "", "org.example.PaintApp", "org.example.PaintApp"},
+        {"python3Packages.requests", "nix", "requests", "", "python3-requests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SearchResult r = hit();
+        r.ID = c.id;
+        r.Backend = c.backend;
+        r.Name = c.name;
+        r.AppID = c.appID;
+        char* mismatch =
+            gtk_test_accessible_check_property(GTK_ACCESSIBLE(card(r)), GTK_ACCESSIBLE_PROPERTY_LABEL, c.label);
+        EXPECT_EQ(mismatch, nullptr) << (mismatch ? mismatch : "");
+        g_free(mismatch);
+    }
+}
+
 TEST_F(PackageCardTest, ButtonsAndStatus) {
     struct Case {
         const char* name;

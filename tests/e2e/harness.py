@@ -1,0 +1,280 @@
+"""End-to-end tests: the real store on private buses with the reference
+daemons, driven through the accessibility tree by role and visible name, as a
+person (or a screen reader) uses it. What a scenario file imports.
+
+A scenario is a function taking a Session, marked with @scenario, in a
+test_*.py file of this folder:
+
+    @scenario
+    def ctrl_f_opens_the_search_bar(s):
+        s.start_daemons()
+        window = s.start_store()
+        s.press("<Control>f")
+        entry = window.find("entry", "Search apps")
+        s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+
+run.py runs each scenario in a process of its own. Before the scenario it
+starts an Xvfb screen, a session bus, a second bus standing in for the system
+bus and the accessibility bus; the scenario starts the daemons and the store
+it needs. Everything lives in build/e2e/<file>/<scenario>/: the daemons'
+state and call logs (calls-system.jsonl, calls-user.jsonl), the store's
+cache and configuration, and the standard error of every process (store.log,
+daemon-user.log, ...). On a failure the screen (screenshot.png), the store's
+accessibility tree (tree.txt) and the message (failure.txt) are added. Every
+process is ended when the scenario ends, also on a failure, a timeout or
+Ctrl-C.
+"""
+
+import ctypes
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pyatspi
+
+import processes
+import waits
+from tree import Node, unnamed_controls  # noqa: F401 (for the scenarios)
+from waits import DEFAULT_TIMEOUT, Failure
+
+SCREEN = "1280x800x24"
+A11Y_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+
+
+def scenario(fn=None, *, timeout=30):
+    """Marks a scenario; timeout bounds its whole run, in seconds."""
+
+    def mark(f):
+        f.e2e_timeout = timeout
+        return f
+
+    return mark(fn) if fn is not None else mark
+
+
+def scenarios(module):
+    """The scenarios of a test module, in the order they are written."""
+    found = [f for f in vars(module).values() if callable(f) and hasattr(f, "e2e_timeout")]
+    return sorted(found, key=lambda f: f.__code__.co_firstlineno)
+
+
+class _Keyboard:
+    """Key codes of the X server: accelerators need real key presses with their
+    modifiers held, which AT-SPI synthesises from key codes."""
+
+    MODIFIERS = {"Control": "Control_L", "Shift": "Shift_L", "Alt": "Alt_L", "Super": "Super_L"}
+
+    def __init__(self, display):
+        self._x = ctypes.CDLL("libX11.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XStringToKeysym.restype = ctypes.c_ulong
+        self._x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self._x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self._x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self._display = self._x.XOpenDisplay(display.encode())
+
+    def code(self, key):
+        code = self._x.XKeysymToKeycode(self._display, self._x.XStringToKeysym(key.encode()))
+        if code == 0:
+            raise Failure(f"no key of the screen types {key!r}")
+        return code
+
+    def press(self, keys):
+        modifiers = [self.code(self.MODIFIERS.get(m, m)) for m in re.findall(r"<(\w+)>", keys)]
+        for code in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(self.code(re.sub(r"<\w+>", "", keys)), None, pyatspi.KEY_PRESSRELEASE)
+        for code in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
+
+
+class Session:
+    """One scenario's processes, and the ways to drive and look at them."""
+
+    def __init__(self, folder, store, demod):
+        self.folder = Path(folder)
+        self._store_program, self._demod_program = store, demod
+        self._processes = []  # (name, Popen) in start order
+        self._store = None
+        self._app = None
+        self._keyboard = None
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir(parents=True)
+        # Short, for the socket of the accessibility bus.
+        self._runtime = tempfile.mkdtemp(prefix="store-e2e-")
+        self.env = dict(
+            os.environ,
+            GDK_BACKEND="x11",
+            GSK_RENDERER="cairo",
+            GSETTINGS_BACKEND="memory",
+            GIO_USE_VFS="local",
+            XDG_RUNTIME_DIR=self._runtime,
+            XDG_CACHE_HOME=str(self.folder / "cache"),
+            XDG_CONFIG_HOME=str(self.folder / "config"),
+            XDG_DATA_HOME=str(self.folder / "data"),
+            STORE_DEBUG="1",
+        )
+        for variable in ("WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "GTK_A11Y", "NO_AT_BRIDGE"):
+            self.env.pop(variable, None)
+
+    # The world around the store.
+
+    def _spawn(self, name, argv, pass_fds=()):
+        log = self.folder / f"{name}.log"
+        with open(log, "ab") as err:
+            process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=err, pass_fds=pass_fds, preexec_fn=processes.die_with_parent)
+        self._processes.append((name, process))
+        return process, log
+
+    def _start_until_ready(self, name, argv):
+        """Starts argv, "{fd}" in it replaced by a pipe it tells its readiness
+        on with one line; gives that line."""
+        r, w = os.pipe()
+        try:
+            _, log = self._spawn(name, [a.replace("{fd}", str(w)) for a in argv], pass_fds=(w,))
+        finally:
+            os.close(w)
+        return processes.read_line(r, name, log, DEFAULT_TIMEOUT)
+
+    def _start_bus(self, name):
+        return self._start_until_ready(name, ["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                              "--address=unix:tmpdir=/tmp", "--print-address={fd}"])
+
+    def start_environment(self):
+        """The screen and the buses; run.py calls it before the scenario.
+        -displayfd picks a free display, and the buses have fresh abstract
+        addresses, so runs side by side never meet."""
+        display = self._start_until_ready("xvfb", ["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
+                                                   "-screen", "0", SCREEN])
+        self.env["DISPLAY"] = f":{display}"
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus("session-bus")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_bus("system-bus")
+        # Started with the display set, so that key presses reach the screen.
+        launcher = next(p for p in A11Y_LAUNCHERS if os.path.exists(p))
+        self._spawn("a11y-bus", [launcher, "--launch-immediately"])
+        # This process finds the accessibility bus through them.
+        os.environ.update({k: self.env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
+        self.wait(lambda: self._session_bus_has("org.a11y.Bus"), "the accessibility bus")
+        self._keyboard = _Keyboard(self.env["DISPLAY"])
+
+    def _session_bus_has(self, name):
+        asked = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                               env=self.env, capture_output=True, text=True)
+        return "boolean true" in asked.stdout
+
+    def close(self):
+        """Ends every process of the scenario: the last started first, then
+        whatever they left (the accessibility bus's own processes)."""
+        for _, process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        processes.end_descendants()
+        shutil.rmtree(self._runtime, ignore_errors=True)
+
+    # The daemons and the store.
+
+    def start_daemon(self, role, *options, speed=0):
+        """Starts the reference daemon of role ("system" or "user") with a fresh
+        state and a call log in the scenario's folder, and waits until it owns
+        its bus names. options go to it as they are ("--fail=Search:broken",
+        "--delay=ListInstalled:500", "--catalogue=FILE"); speed 0 runs
+        operations at once. Gives the address of its pictures."""
+        argv = [self._demod_program, f"--role={role}", f"--state-dir={self.folder / f'state-{role}'}",
+                f"--speed={speed}", f"--call-log={self.folder / f'calls-{role}.jsonl'}", "--ready-fd={fd}"]
+        return self._start_until_ready(f"daemon-{role}", argv + list(options))
+
+    def start_daemons(self, system=(), user=()):
+        """Both daemons, each with its own options."""
+        self.start_daemon("system", *system)
+        self.start_daemon("user", *user)
+
+    def start_store(self, *args):
+        """Starts the store with args and gives its window once it shows."""
+        self._store, log = self._spawn("store", [self._store_program, *args])
+
+        def window():
+            if self._store.poll() is not None:
+                raise Failure(f"the store ended with status {self._store.returncode}:\n{processes.tail(log)}")
+            app = self.application()
+            return next((w for w in app.children() if w.role == "frame" and w.showing), None) if app else None
+
+        return self.wait(window, "the store's window", timeout=20)
+
+    def application(self):
+        """The store's node on the accessibility bus, whose children are its
+        windows; None until it is there."""
+        if self._app is None and self._store is not None:
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == self._store.pid:
+                    self._app = Node(app)
+        return self._app
+
+    def run_store(self, *args, timeout=DEFAULT_TIMEOUT):
+        """Runs the store once more to its end (a second start, which hands its
+        arguments to the first); gives its exit status and standard error."""
+        log = self.folder / "store-again.log"
+        with open(log, "ab") as err:
+            done = subprocess.run([self._store_program, *args], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=err, timeout=timeout,
+                                  preexec_fn=processes.die_with_parent)
+        return done.returncode, log.read_text(errors="replace")
+
+    def calls(self, role):
+        """The method calls the daemon of role answered so far, in call order:
+        dicts of path, interface, member, args and outcome ("ok" or the error)."""
+        path = self.folder / f"calls-{role}.jsonl"
+        return [json.loads(line) for line in path.read_text().splitlines()] if path.exists() else []
+
+    def members(self, role):
+        """The names of the methods called so far, in call order."""
+        return [call["member"] for call in self.calls(role)]
+
+    # Acting as a person.
+
+    def press(self, keys):
+        """Presses a key, with modifiers held: "<Control>f", "Return", "Escape"."""
+        self._keyboard.press(keys)
+
+    def type(self, text):
+        """Types text into whatever has the keyboard focus."""
+        pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+
+    # Waiting: on conditions with a deadline, never for a fixed time.
+
+    wait = staticmethod(waits.wait)
+    stays = staticmethod(waits.stays)
+
+    # For people to look at.
+
+    def screenshot(self, name="screenshot"):
+        """Saves the whole screen as <name>.png in the scenario's folder."""
+        out = self.folder / f"{name}.png"
+        subprocess.run(["sh", "-c", f"xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '{out}'"],
+                       env=self.env, timeout=DEFAULT_TIMEOUT, check=True)
+        return out
+
+    def save_failure(self, message):
+        """The message, the screen and the store's accessibility tree."""
+        (self.folder / "failure.txt").write_text(message + "\n")
+        if "DISPLAY" in self.env:
+            try:
+                self.screenshot()
+            except Exception as error:
+                (self.folder / "screenshot.txt").write_text(f"no screenshot: {error}\n")
+        try:
+            app = self.application()
+            tree = app.dump() if app else "(the store was not on the accessibility bus)"
+        except Exception as error:
+            tree = f"(no tree: {error})"
+        (self.folder / "tree.txt").write_text(tree + "\n")
