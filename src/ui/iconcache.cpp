@@ -124,15 +124,18 @@ void deliver(IconCacheState& state, WaiterMap kind, const std::string& address, 
 
 // Downloads source, else the fallback, for the pictures waiting on source.
 void fetchForPictures(IconCacheState& state, const std::string& source, const std::string& fallback) {
+    auto answer = [&](std::string got, bool ok) {
+        deliver(state, &IconCacheState::pictures, source, std::move(got), ok);
+    };
     std::string path = state.files.localPath(source);
-    if (state.files.fetchWithRetries(source, path)) return deliver(state, &IconCacheState::pictures, source, path, true);
+    if (state.files.fetchWithRetries(source, path)) return answer(path, true);
     if (!fallback.empty() && fallback != source) {
         std::string fallbackPath = state.files.localPath(fallback);
         if (fileExists(fallbackPath) || state.files.fetchWithRetries(fallback, fallbackPath)) {
-            return deliver(state, &IconCacheState::pictures, source, fallbackPath, true);
+            return answer(fallbackPath, true);
         }
     }
-    deliver(state, &IconCacheState::pictures, source, "", false);
+    answer("", false);
 }
 
 }  // namespace

@@ -351,8 +351,10 @@ TEST_F(IconCacheTest, AnAnswerForAReplacedSourceIsDropped) {
 
     auto picture = ownedWidget<GtkPicture>(gtk_picture_new());
     std::vector<std::string> answers;
-    cache.ApplyPictureWithFallback(picture.get(), old, "", [&](bool ok) { answers.push_back(std::format("old:{}", ok)); });
-    cache.ApplyPictureWithFallback(picture.get(), now, "", [&](bool ok) { answers.push_back(std::format("now:{}", ok)); });
+    cache.ApplyPictureWithFallback(picture.get(), old, "",
+                                   [&](bool ok) { answers.push_back(std::format("old:{}", ok)); });
+    cache.ApplyPictureWithFallback(picture.get(), now, "",
+                                   [&](bool ok) { answers.push_back(std::format("now:{}", ok)); });
     // Another widget waiting for the same address still gets it.
     auto other = ownedWidget<GtkPicture>(gtk_picture_new());
     cache.ApplyPicture(other.get(), old);
@@ -387,8 +389,8 @@ TEST_F(IconCacheTest, ACallbackRunsOnlyWhileItsOwnerLives) {
 
 // Threads in this process now.
 int threadCount() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                          std::filesystem::directory_iterator()));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 // A grid of 200 cards whose pictures are all missing from the cache.

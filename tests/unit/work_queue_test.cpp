@@ -91,10 +91,12 @@ TEST(WorkQueue, QueuedTasksRunAfterTheQueueIsGone) {
     std::atomic<int> done = 0;
     {
         WorkQueue queue(1);
-        for (int i = 0; i < 5; ++i) queue.run([&done] {
+        for (int i = 0; i < 5; ++i) {
+            queue.run([&done] {
                 std::this_thread::sleep_for(2ms);
                 ++done;
             });
+        }
     }
     EXPECT_TRUE(runMainUntil([&] { return done == 5; }, 5s));
 }
