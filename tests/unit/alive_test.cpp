@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/alive.hpp"
+#include "base/request_tokens.hpp"
 #include "support/run_main_until.hpp"
 
 namespace store {
@@ -101,6 +102,36 @@ TEST(Alive, PostedClosuresForAGoneOwnerAreDropped) {
     postToMain([&after] { after = true; });
     ASSERT_TRUE(runMainUntil([&] { return after; }, 5s));
     EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+// App A's details are asked for, then app B's; A's answer arrives last and
+// must not replace B's.
+TEST(RequestTokens, OnlyTheLatestRequestsAnswerIsShown) {
+    Alive owner;
+    RequestTokens details;
+    std::promise<void> releaseA;
+    auto releasedA = releaseA.get_future().share();
+    std::string shown;
+    int answers = 0;
+    auto ask = [&](std::string app, std::shared_future<void> wait) {
+        auto token = details.next();
+        runInBackground(
+            owner,
+            [app, wait] {
+                if (wait.valid()) wait.wait();
+                return app;
+            },
+            [&, token](std::string got) {
+                ++answers;
+                if (details.isCurrent(token)) shown = got;
+            });
+    };
+    ask("A", releasedA);
+    ask("B", {});
+    ASSERT_TRUE(runMainUntil([&] { return answers == 1; }, 5s));
+    releaseA.set_value();
+    ASSERT_TRUE(runMainUntil([&] { return answers == 2; }, 5s));
+    EXPECT_EQ(shown, "B");
 }
 
 }  // namespace
