@@ -16,8 +16,8 @@
 #include "config.hpp"
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
-#include "ui/screenshot.hpp"
 #include "ui/window.hpp"
+#include "ui/window_capture.hpp"
 
 namespace store::app {
 
@@ -40,11 +40,11 @@ std::shared_ptr<Client> clientOrNone(Result<std::shared_ptr<Client>> made, const
 
 // With STORE_SCREENSHOT set to a path, the window is saved there once drawn
 // and the program quits: how a headless machine shows what the store looks like.
-void screenshotAndQuitIfAsked(GtkWindow* window, GApplication* app) {
+void captureAndQuitIfAsked(GtkWindow* window, GApplication* app) {
     const char* path = std::getenv("STORE_SCREENSHOT");
     if (path == nullptr || *path == '\0') return;
     ui::whenDrawn(GTK_WIDGET(window), std::chrono::milliseconds(1500), [window, app, out = std::string(path)] {
-        if (auto saved = ui::saveScreenshot(GTK_WIDGET(window), out); !saved) {
+        if (auto saved = ui::saveCapture(GTK_WIDGET(window), out); !saved) {
             defaultLogger()->error("screenshot failed", {{"error", saved.error()}});
         } else {
             defaultLogger()->info("screenshot saved", {{"path", out}});
@@ -69,10 +69,10 @@ void activate(Store& store, AdwApplication* app) {
     auto user = clientOrNone(NewUserClient(), "user daemon unavailable");
     auto os = clientOrNone(NewSystemOSClient(), "os interface unavailable");
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
-                                                    store.window, defaultLogger());
+                                                    store.window->presenter(), defaultLogger());
     store.window->SetController(store.controller);
     store.controller->Start();
-    screenshotAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
+    captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
     gtk_window_present(store.window->gtkWindow());
 }
 

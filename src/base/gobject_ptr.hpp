@@ -1,6 +1,7 @@
 #pragma once
 
-// GObjectPtr<T> owns one reference to a GObject (or anything g_object_ref takes).
+// GObjectPtr<T> owns one reference to a GObject (or anything g_object_ref
+// takes); GObjectWeak<T> watches one without keeping it alive.
 
 #include <glib-object.h>
 
@@ -47,6 +48,27 @@ public:
 
 private:
     T* object_ = nullptr;
+};
+
+// A weak reference: empty once the object is finalized. Copies and get() are
+// safe on any thread; drop what get() gives for a widget on the main thread.
+template <class T>
+class GObjectWeak {
+public:
+    GObjectWeak() : GObjectWeak(nullptr) {}
+    explicit GObjectWeak(T* object) { g_weak_ref_init(&ref_, object); }
+    GObjectWeak(const GObjectWeak& other) : GObjectWeak(other.get().get()) {}
+    GObjectWeak& operator=(const GObjectWeak& other) {
+        g_weak_ref_set(&ref_, other.get().get());
+        return *this;
+    }
+    ~GObjectWeak() { g_weak_ref_clear(&ref_); }
+
+    // A reference of its own while the object lives, else empty.
+    GObjectPtr<T> get() const { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_))); }
+
+private:
+    mutable GWeakRef ref_;
 };
 
 }  // namespace store

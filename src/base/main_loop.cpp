@@ -1,6 +1,7 @@
 #include "base/main_loop.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -35,6 +36,11 @@ void postToMain(std::function<void()> fn) {
             return G_SOURCE_REMOVE;
         },
         new Task(std::move(fn)), [](gpointer data) { delete static_cast<Task*>(data); });
+}
+
+bool onMainThread() {
+    // On Linux the main thread's id is the process id.
+    return gettid() == getpid();
 }
 
 }  // namespace store

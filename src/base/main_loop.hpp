@@ -14,4 +14,7 @@ void runInBackground(std::function<void()> fn);
 // priority. Callable from any thread; calls run in the order they were posted.
 void postToMain(std::function<void()> fn);
 
+// Whether the caller runs on the process's main thread, where GTK lives.
+bool onMainThread();
+
 }  // namespace store

@@ -14,20 +14,11 @@
 #include <functional>
 #include <utility>
 
+#include "base/callable.hpp"
+
 namespace store {
 
 namespace detail {
-
-template <class F>
-struct CallableSignature : CallableSignature<decltype(&F::operator())> {};
-template <class C, class R, class... A>
-struct CallableSignature<R (C::*)(A...) const> {
-    using type = R(A...);
-};
-template <class C, class R, class... A>
-struct CallableSignature<R (C::*)(A...)> {
-    using type = R(A...);
-};
 
 template <class Sig>
 struct SignalThunk;

@@ -4,26 +4,16 @@
 
 namespace store::ui {
 
-namespace {
-
-// What the view shows until the categories arrive.
-GtkWidget* loadingView() {
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_top(box, 48);
-    GtkWidget* spinner = gtk_spinner_new();
-    gtk_widget_set_size_request(spinner, 32, 32);
-    gtk_spinner_start(GTK_SPINNER(spinner));
-    gtk_box_append(GTK_BOX(box), spinner);
-    GtkWidget* label = gtk_label_new(_("Loading categories…"));
-    gtk_widget_add_css_class(label, "dim-label");
-    gtk_box_append(GTK_BOX(box), label);
-    return box;
+ExplorePage::ExplorePage(PageHost& host)
+    : SearchPage(host, _("Search apps")),
+      browse_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
+              {.loading = _("Loading categories…"), .errorTitle = _("Could not load categories")},
+              [this] { loadCategoriesOnce(); }) {
+    setContent(browse_.widget());
 }
 
-}  // namespace
-
-ExplorePage::ExplorePage(Window& window) : SearchPage(window, _("Search apps"), loadingView()) {}
+View::Tab ExplorePage::tab() const {
+    return {.name = "explore", .title = _("Explore"), .icon = "web-browser-symbolic"};
+}
 
 }  // namespace store::ui

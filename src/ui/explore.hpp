@@ -5,18 +5,25 @@
 #include <vector>
 
 #include "ui/search_page.hpp"
+#include "ui/status_stack.hpp"
 
 namespace store::ui {
 
 class ExplorePage : public SearchPage {
 public:
-    explicit ExplorePage(Window& window);
+    explicit ExplorePage(PageHost& host);
+
+    Tab tab() const override;
+    void start() override { loadCategoriesOnce(); }
+    void activated() override { loadCategoriesOnce(); }
 
     void loadCategoriesOnce() {}
     void showResults(const std::vector<SearchResult>&) {}
     void showDetails(const Package&) {}
-    void operationProgress(const OperationView&) {}
-    void operationCompleted(const OperationView&) {}
+
+private:
+    // The browse view's categories, until they arrive.
+    StatusStack browse_;
 };
 
 }  // namespace store::ui

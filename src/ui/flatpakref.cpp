@@ -1,57 +1,57 @@
-// Installing from a .flatpakref: fetch it, show what it names, and hand its
-// text to the daemon the user picks.
+#include "ui/flatpakref.hpp"
 
 #include <glib/gi18n.h>
 
-#include "base/main_loop.hpp"
+#include <variant>
+
 #include "base/signal.hpp"
 #include "storeapi/flatpakref.hpp"
 #include "ui/flatpakref_fetch.hpp"
-#include "ui/window.hpp"
+#include "ui/text_rules.hpp"
 
 namespace store::ui {
 
 namespace {
 
-std::string withTitle(const char* format, const std::string& title) {
-    std::string text = format;
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, title);
-    return text;
+// A fetched and parsed file, or the toast telling why there is none.
+struct Fetched {
+    std::string text;
+    FlatpakRef ref;
+};
+using Opened = std::variant<Fetched, std::string>;
+
+Opened fetchAndParse(const std::string& source) {
+    auto text = fetchFlatpakref(source);
+    if (!text) return _("Could not open flatpakref: ") + text.error().text();
+    auto ref = ParseFlatpakRef(*text);
+    if (!ref) return ref.error().text();
+    return Fetched{std::move(*text), std::move(*ref)};
 }
 
-}  // namespace
-
-void Window::OpenFlatpakref(const std::string& source) {
-    runInBackground([window = weak_from_this(), source] {
-        auto post = [&window](std::function<void(Window&)> fn) {
-            if (auto w = window.lock()) w->post(std::move(fn));
-        };
-        auto text = fetchFlatpakref(source);
-        if (!text) {
-            post([message = _("Could not open flatpakref: ") + text.error().text()](Window& w) { w.toast(message); });
-            return;
-        }
-        auto ref = ParseFlatpakRef(*text);
-        if (!ref) {
-            post([message = ref.error().text()](Window& w) { w.toast(message); });
-            return;
-        }
-        post([text = *text, ref = *ref](Window& w) { w.confirmFlatpakrefInstall(text, ref); });
-    });
+void install(PageHost& host, const std::string& text, const std::string& title, const Scope& scope) {
+    auto ctrl = host.controller();
+    if (!ctrl) return;
+    host.toast(formatWith(_("Installing %s..."), title));
+    runInBackground(
+        host.alive(), [ctrl, text, scope] { return ctrl->InstallFlatpakref(Context::background(), text, scope); },
+        [&host](Result<std::string> started) {
+            if (!started) host.toast(_("Install failed: ") + started.error().text());
+        });
 }
 
-void Window::confirmFlatpakrefInstall(const std::string& text, const FlatpakRef& ref) {
-    if (!ctrl_) return;
-    DaemonStatus status = ctrl_->Status();
+void confirmFlatpakrefInstall(PageHost& host, const std::string& text, const FlatpakRef& ref) {
+    auto ctrl = host.controller();
+    if (!ctrl) return;
+    DaemonStatus status = ctrl->Status();
     if (!status.Ready()) {
-        toast(_("Store daemons unavailable - cannot install"));
+        host.toast(_("Store daemons unavailable - cannot install"));
         return;
     }
     std::string body = _("Application ID: ") + ref.Name;
     if (!ref.SuggestRemoteName.empty()) body += "\n" + std::string(_("Repository: ")) + ref.SuggestRemoteName;
-    if (std::string host = urlHost(ref.URL); !host.empty()) body += "\n" + std::string(_("Source: ")) + host;
+    if (std::string server = urlHost(ref.URL); !server.empty()) body += "\n" + std::string(_("Source: ")) + server;
 
-    AdwDialog* dialog = adw_alert_dialog_new(withTitle(_("Install %s?"), ref.Title).c_str(), nullptr);
+    AdwDialog* dialog = adw_alert_dialog_new(formatWith(_("Install %s?"), ref.Title).c_str(), nullptr);
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
     adw_alert_dialog_set_body(alert, body.c_str());
     adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
@@ -66,20 +66,25 @@ void Window::confirmFlatpakrefInstall(const std::string& text, const FlatpakRef&
         if (!status.User) adw_alert_dialog_set_default_response(alert, "system");
     }
     adw_alert_dialog_set_close_response(alert, "cancel");
-    connectSignal(dialog, "response", [this, text, title = ref.Title](AdwAlertDialog*, const char* response) {
-        std::string scope = response;
-        if (scope != "user" && scope != "system") return;
-        toast(withTitle(_("Installing %s..."), title));
-        runInBackground([window = weak_from_this(), ctrl = ctrl_, text, scope] {
-            auto started = ctrl->InstallFlatpakref(Context::background(), text, scope);
-            if (started) return;
-            if (auto w = window.lock()) {
-                w->post(
-                    [message = _("Install failed: ") + started.error().text()](Window& self) { self.toast(message); });
-            }
+    // The dialog may be answered after the host is gone.
+    connectSignal(dialog, "response",
+                  host.alive().guard([&host, text, title = ref.Title](AdwAlertDialog*, const char* response) {
+                      std::string scope = response;
+                      if (scope == "user" || scope == "system") install(host, text, title, scope);
+                  }));
+    adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
+}
+
+}  // namespace
+
+void openFlatpakref(PageHost& host, const std::string& source) {
+    runInBackground(
+        host.alive(), [source] { return fetchAndParse(source); },
+        [&host](Opened opened) {
+            if (auto* failure = std::get_if<std::string>(&opened)) return host.toast(*failure);
+            const auto& fetched = std::get<Fetched>(opened);
+            confirmFlatpakrefInstall(host, fetched.text, fetched.ref);
         });
-    });
-    adw_dialog_present(dialog, GTK_WIDGET(window_));
 }
 
 }  // namespace store::ui

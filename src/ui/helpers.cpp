@@ -1,8 +1,10 @@
 #include "ui/helpers.hpp"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib/gi18n.h>
 
 #include "base/signal.hpp"
+#include "ui/text_rules.hpp"
 extern "C" {
 #include "store-resources.h"
 }
@@ -58,7 +60,7 @@ GtkWidget* addonButton(int count, std::function<void()> onClick) {
 }
 
 void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount, std::function<void()> confirm) {
-    gchar* heading = g_strdup_printf(_("Uninstall %s?"), name.c_str());
+    std::string heading = formatWith(_("Uninstall %s?"), name);
     std::string body;
     if (addonCount > 0) {
         gchar* text = g_strdup_printf(
@@ -67,8 +69,7 @@ void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount
         body = text;
         g_free(text);
     }
-    AdwDialog* dialog = adw_alert_dialog_new(heading, body.c_str());
-    g_free(heading);
+    AdwDialog* dialog = adw_alert_dialog_new(heading.c_str(), body.c_str());
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
     adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
     adw_alert_dialog_add_response(alert, "uninstall", _("Uninstall"));
@@ -88,20 +89,15 @@ void launchURL(GtkWindow* window, const std::string& address) {
     g_object_unref(launcher);
 }
 
-GAppInfo* desktopAppInfo(const SearchResult& result) {
-    GList* all = g_app_info_get_all();
-    GAppInfo* found = nullptr;
+GObjectPtr<GAppInfo> desktopAppInfo(const SearchResult& result) {
     for (const std::string* candidate : {&result.AppID, &result.ID, &result.Name}) {
         if (candidate->empty()) continue;
         std::string id = *candidate + ".desktop";
-        for (GList* item = all; item != nullptr && found == nullptr; item = item->next) {
-            const char* appID = g_app_info_get_id(G_APP_INFO(item->data));
-            if (appID != nullptr && id == appID) found = G_APP_INFO(g_object_ref(item->data));
+        if (GDesktopAppInfo* found = g_desktop_app_info_new(id.c_str())) {
+            return GObjectPtr<GAppInfo>::adopt(G_APP_INFO(found));
         }
-        if (found != nullptr) break;
     }
-    g_list_free_full(all, g_object_unref);
-    return found;
+    return {};
 }
 
 bool canEscalate() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/gobject_ptr.hpp"
 #include "storeapi/records.hpp"
 
 namespace store::ui {
@@ -28,8 +29,10 @@ void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount
 // Opens the address in the user's browser; an empty address does nothing.
 void launchURL(GtkWindow* window, const std::string& address);
 
-// The installed application of a hit (by app ID, ID or name + ".desktop"), or null.
-GAppInfo* desktopAppInfo(const SearchResult& result);
+// The installed application of a hit: the desktop entry whose ID is its app
+// ID, ID or name (the first non-empty one that exists) + ".desktop"; empty
+// when there is none. Looks up only those entries, not every application.
+GObjectPtr<GAppInfo> desktopAppInfo(const SearchResult& result);
 
 // Whether system-wide changes can be authorised here (pkexec or run0 exists).
 bool canEscalate();

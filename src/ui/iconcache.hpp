@@ -5,6 +5,10 @@
 // else after a fallback, once the image has been downloaded into the user's
 // cache directory on a background thread. The main thread never waits on the
 // network. Every method runs on the GTK main thread, and so do callbacks.
+//
+// Downloads share one bounded queue: at most MostDownloadsAtOnce run at a
+// time, and requests for one address share one download. Each widget shows
+// its latest request: an answer for something it showed before is dropped.
 
 #include <gtk/gtk.h>
 
@@ -17,6 +21,8 @@
 
 namespace store::ui {
 
+inline constexpr int MostDownloadsAtOnce = 4;
+
 // What the cache shares with its background downloads (iconcache.cpp).
 struct IconCacheState;
 
@@ -27,16 +33,18 @@ public:
     explicit IconCache(std::string dir, IconFetchLimits limits = {});
 
     // An empty source shows the fallback icon name; a source without "://" is
-    // an icon name; a remote image not yet cached shows the fallback until its
-    // own download ends (nothing is shared between calls).
+    // an icon name; a remote image not yet cached shows the fallback until
+    // its download ends.
     void Apply(GtkImage* image, const std::string& source, const std::string& fallbackIcon);
 
     // Fills a picture (may be null) and tells onDone (may be empty) whether it
-    // got an image. Concurrent requests for one address share one download and
-    // are answered in the order they were made. A remote source that cannot be
-    // had is replaced by the fallback source, when there is a different one.
+    // got an image; requests for one address are answered in the order they
+    // were made. A remote source that cannot be had is replaced by the
+    // fallback source, when there is a different one. When owner is given,
+    // onDone runs only while owner lives: pass what onDone touches besides
+    // the picture (a slide's stack), which the cache does not keep alive.
     void ApplyPictureWithFallback(GtkPicture* picture, const std::string& source, const std::string& fallback,
-                                  std::function<void(bool)> onDone);
+                                  std::function<void(bool)> onDone, GObject* owner = nullptr);
     void ApplyPicture(GtkPicture* picture, const std::string& source);
 
     std::string localPath(const std::string& address) const;

@@ -4,17 +4,20 @@
 
 namespace store::ui {
 
-namespace {
-
-GtkWidget* emptyView() {
-    GtkWidget* status = adw_status_page_new();
-    adw_status_page_set_icon_name(ADW_STATUS_PAGE(status), "view-grid-symbolic");
-    adw_status_page_set_title(ADW_STATUS_PAGE(status), _("Nothing installed yet"));
-    return status;
+LibraryPage::LibraryPage(PageHost& host)
+    : SearchPage(host, _("Search installed apps")),
+      content_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
+               {.emptyIcon = "view-grid-symbolic", .emptyTitle = _("Nothing installed yet")}) {
+    content_.showEmpty();
+    setContent(content_.widget());
 }
 
-}  // namespace
+View::Tab LibraryPage::tab() const {
+    return {.name = "library", .title = _("Library"), .icon = "view-grid-symbolic"};
+}
 
-LibraryPage::LibraryPage(Window& window) : SearchPage(window, _("Search installed apps"), emptyView()) {}
+std::string LibraryPage::refreshTooltip() const {
+    return _("Refresh");
+}
 
 }  // namespace store::ui

@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "ui/search_page.hpp"
+#include "ui/status_stack.hpp"
 
 namespace store::ui {
 
 class LibraryPage : public SearchPage {
 public:
-    explicit LibraryPage(Window& window);
+    explicit LibraryPage(PageHost& host);
+
+    Tab tab() const override;
+    void activated() override { loadOnce(); }
+    std::string refreshTooltip() const override;
+    void refreshPressed() override { refresh(); }
 
     void refresh() {}
     void loadOnce() {}
@@ -19,10 +25,10 @@ public:
     void showEntryDuplicates(const std::vector<EntryDuplicate>& duplicates) { duplicates_ = duplicates; }
     void showDetails(const Package&) {}
     void openDetail(const InstalledPackage&) {}
-    void operationProgress(const OperationView&) {}
-    void operationCompleted(const OperationView&) {}
 
 private:
+    // Empty until something is installed, updated or running.
+    StatusStack content_;
     std::vector<EntryDuplicate> duplicates_;
 };
 

@@ -5,21 +5,27 @@
 #include <gtk/gtk.h>
 
 #include "ui/page.hpp"
+#include "ui/status_stack.hpp"
+#include "ui/view.hpp"
 
 namespace store::ui {
 
-class OSPage : public Page {
+class OSPage : public Page, public View {
 public:
-    explicit OSPage(Window& window);
+    explicit OSPage(PageHost& host);
 
-    GtkWidget* widget() const { return root_; }
+    Tab tab() const override;
+    GtkWidget* widget() const override { return content_.widget(); }
+    void start() override { refresh(); }
+    void activated() override { refresh(); }
+    std::string refreshTooltip() const override;
+    void refreshPressed() override { onCheck(); }
+
     void refresh() {}
     void onCheck() {}
-    void operationProgress(const OperationView&) {}
-    void operationCompleted(const OperationView&) {}
 
 private:
-    GtkWidget* root_;
+    StatusStack content_;
 };
 
 }  // namespace store::ui

@@ -5,8 +5,9 @@
 
 #include "ui/helpers.hpp"
 #include "ui/icon_address.hpp"
+#include "ui/iconcache.hpp"
+#include "ui/page_host.hpp"
 #include "ui/text_rules.hpp"
-#include "ui/window.hpp"
 
 namespace store::ui {
 
@@ -16,10 +17,10 @@ constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int HeroWidth = 280;
 constexpr int HeroHeight = 160;
 
-GtkWidget* iconImage(Window& window, const Package& package, int pixelSize, int targetSize) {
+GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
     GtkWidget* image = gtk_image_new();
     gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
-    window.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackIcon);
+    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackIcon);
     return image;
 }
 
@@ -40,11 +41,11 @@ GtkWidget* statusLabel(const SearchResult& result) {
     return label;
 }
 
-GtkWidget* cardButtons(Window& window, const SearchResult& result) {
+GtkWidget* cardButtons(PageHost& host, const SearchResult& result) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     if (result.AppStream && !result.AppStream->DonationURL.empty()) {
-        gtk_box_append(GTK_BOX(box), donationButton(window.gtkWindow(), result.AppStream->DonationURL));
+        gtk_box_append(GTK_BOX(box), donationButton(host.gtkWindow(), result.AppStream->DonationURL));
     }
     if (result.AddonCount > 0) {
         // The add-ons dialog is not part of the store yet; until then the
@@ -71,7 +72,7 @@ GtkWidget* cardText(const SearchResult& result) {
 
 }  // namespace
 
-GtkWidget* buildCardHero(Window& window, const SearchResult& result) {
+GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
     GtkWidget* outer = adw_clamp_new();
     adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroWidth);
     adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroWidth);
@@ -90,12 +91,12 @@ GtkWidget* buildCardHero(Window& window, const SearchResult& result) {
         gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
         gtk_picture_set_can_shrink(GTK_PICTURE(content), TRUE);
         gtk_picture_set_content_fit(GTK_PICTURE(content), GTK_CONTENT_FIT_COVER);
-        window.icons().ApplyPicture(GTK_PICTURE(content), shot.Thumbnail.empty() ? shot.URL : shot.Thumbnail);
+        host.icons().ApplyPicture(GTK_PICTURE(content), shot.Thumbnail.empty() ? shot.URL : shot.Thumbnail);
     } else {
         content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
         gtk_widget_add_css_class(content, "view");
-        GtkWidget* icon = iconImage(window, result, 72, 128);
+        GtkWidget* icon = iconImage(host, result, 72, 128);
         gtk_widget_set_halign(icon, GTK_ALIGN_CENTER);
         gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
         gtk_widget_set_vexpand(icon, TRUE);
@@ -105,7 +106,7 @@ GtkWidget* buildCardHero(Window& window, const SearchResult& result) {
     return outer;
 }
 
-GtkFlowBoxChild* buildPackageCard(Window& window, const SearchResult& result) {
+GtkFlowBoxChild* buildPackageCard(PageHost& host, const SearchResult& result) {
     GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_add_css_class(card, "card");
     gtk_widget_add_css_class(card, "activatable");
@@ -113,18 +114,18 @@ GtkFlowBoxChild* buildPackageCard(Window& window, const SearchResult& result) {
     gtk_widget_set_hexpand(card, FALSE);
     gtk_widget_set_vexpand(card, FALSE);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
-    gtk_box_append(GTK_BOX(card), buildCardHero(window, result));
+    gtk_box_append(GTK_BOX(card), buildCardHero(host, result));
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_margin_start(row, 12);
     gtk_widget_set_margin_end(row, 12);
     gtk_widget_set_margin_top(row, 10);
     gtk_widget_set_margin_bottom(row, 12);
-    GtkWidget* icon = iconImage(window, result, 40, 64);
+    GtkWidget* icon = iconImage(host, result, 40, 64);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(row), icon);
     gtk_box_append(GTK_BOX(row), cardText(result));
-    gtk_box_append(GTK_BOX(row), cardButtons(window, result));
+    gtk_box_append(GTK_BOX(row), cardButtons(host, result));
     gtk_box_append(GTK_BOX(card), row);
 
     GtkWidget* child = gtk_flow_box_child_new();

@@ -8,12 +8,12 @@
 
 namespace store::ui {
 
-class Window;
+class PageHost;
 
 // Icon, heading, summary, buttons and status of a hit under its hero picture.
-GtkFlowBoxChild* buildPackageCard(Window& window, const SearchResult& result);
+GtkFlowBoxChild* buildPackageCard(PageHost& host, const SearchResult& result);
 
 // The picture area of a card: the first screenshot, else a large icon.
-GtkWidget* buildCardHero(Window& window, const SearchResult& result);
+GtkWidget* buildCardHero(PageHost& host, const SearchResult& result);
 
 }  // namespace store::ui

@@ -1,28 +1,25 @@
 #pragma once
 
-// What every page of the window shares: the window it belongs to and the
-// controller, which stays empty until the window receives it.
+// What every page of the window shares: the host it lives in, and the token
+// that tells closures coming back to the page whether it still exists.
 
-#include <memory>
-
-#include "core/ports.hpp"
+#include "base/alive.hpp"
+#include "ui/page_host.hpp"
 
 namespace store::ui {
 
-class Window;
-
 class Page {
 public:
-    explicit Page(Window& window) : window_(window) {}
+    explicit Page(PageHost& host) : host_(host) {}
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
     virtual ~Page() = default;
 
-    void setController(std::shared_ptr<FrontendController> ctrl) { ctrl_ = std::move(ctrl); }
-
 protected:
-    Window& window_;
-    std::shared_ptr<FrontendController> ctrl_;
+    PageHost& host_;
+    // Guards background answers and handlers that come back to this page:
+    // runInBackground(alive_, work, done), alive_.guard(handler).
+    Alive alive_;
 };
 
 }  // namespace store::ui

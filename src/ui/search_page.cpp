@@ -2,7 +2,7 @@
 
 namespace store::ui {
 
-SearchPage::SearchPage(Window& window, const char* placeholder, GtkWidget* content) : Page(window) {
+SearchPage::SearchPage(PageHost& host, const char* placeholder) : Page(host) {
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     entry_ = GTK_SEARCH_ENTRY(gtk_search_entry_new());
     gtk_search_entry_set_placeholder_text(entry_, placeholder);
@@ -16,6 +16,9 @@ SearchPage::SearchPage(Window& window, const char* placeholder, GtkWidget* conte
     gtk_search_bar_set_child(bar_, clamp);
     gtk_search_bar_connect_entry(bar_, GTK_EDITABLE(entry_));
     gtk_box_append(GTK_BOX(box_), GTK_WIDGET(bar_));
+}
+
+void SearchPage::setContent(GtkWidget* content) {
     gtk_widget_set_vexpand(content, TRUE);
     gtk_box_append(GTK_BOX(box_), content);
 }

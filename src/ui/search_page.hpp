@@ -1,22 +1,27 @@
 #pragma once
 
-// A page with a search bar at its top that the window's search toggle opens.
+// A view with a search bar at its top that the window's search toggle opens.
 
 #include <adwaita.h>
 
 #include "ui/page.hpp"
+#include "ui/view.hpp"
 
 namespace store::ui {
 
-class SearchPage : public Page {
+class SearchPage : public Page, public View {
 public:
-    // content goes below the search bar.
-    SearchPage(Window& window, const char* placeholder, GtkWidget* content);
+    SearchPage(PageHost& host, const char* placeholder);
 
-    GtkWidget* widget() const { return box_; }
+    GtkWidget* widget() const override { return box_; }
+    bool searchable() const override { return true; }
     // Opens (and focuses) or closes the search bar.
-    void setSearch(bool active);
+    void setSearch(bool active) override;
     GtkSearchEntry* searchEntry() const { return entry_; }
+
+protected:
+    // What goes below the search bar; called once by the constructor of the view.
+    void setContent(GtkWidget* content);
 
 private:
     GtkWidget* box_;

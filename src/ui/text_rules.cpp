@@ -88,4 +88,10 @@ std::string scopeAudience(std::string_view scope) {
     return scope == "system" ? _("all users") : _("this user");
 }
 
+std::string formatWith(std::string_view format, std::string_view value) {
+    std::string text(format);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
 }  // namespace store::ui

@@ -1,6 +1,7 @@
 #pragma once
 
-// Text rules shared by the pages: package headings, card summaries, sizes.
+// Text rules shared by the pages: package headings, card summaries, sizes,
+// and filling a translated text. No GTK: tested without a display.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +35,10 @@ std::string formatSize(std::int64_t bytes);
 
 // Who an install in the scope is for: "all users" or "this user".
 std::string scopeAudience(std::string_view scope);
+
+// A translated text with its "%s" filled: formatWith(_("Install %s?"), "Paint")
+// gives "Install Paint?". Only the first "%s" is replaced, and the value is
+// taken as it is (a "%" in it stays); a text without "%s" is returned whole.
+std::string formatWith(std::string_view format, std::string_view value);
 
 }  // namespace store::ui

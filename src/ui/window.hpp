@@ -1,40 +1,78 @@
 #pragma once
 
-// The program's one window and the core's Presenter. Presenter calls arrive
-// on any thread; each copies its arguments and posts the work to the GTK main
-// loop. Everything else here runs on the main thread.
+// The UI layer in short.
+//
+// Ownership. The entry owns the Window. The Window owns its GtkWindow, the
+// icon cache, the operation hooks and the page objects: one View per stack
+// page (explore, library, system) and the preferences. A page owns what it
+// opens (its detail page, its dialogs' state). Widgets belong to their
+// parents in the widget tree; C++ objects keep plain pointers to the widgets
+// they update and live as long as what owns them.
+//
+// Hosting. Pages, cards and dialogs see the window only as a PageHost
+// (page_host.hpp): controller, toasts, icon cache, window, navigation view,
+// header patching, operation hooks, refresh spinner, tab marks and disabled
+// sources. A test gives a page a small fake host instead of a window. The
+// window loops over its views (view.hpp) for start-up, view switches, search,
+// refresh and operation events, so no code here names a view; presenter
+// results go to the page that shows them (window_presenter.cpp).
+//
+// Threads. Widgets and page state live on the main thread. Controller calls
+// block, so pages make them from background work that holds copies only (the
+// controller pointer, arguments) and answers on the main loop while its owner
+// lives: runInBackground(alive_, work, done) (base/alive.hpp). Writes that
+// must keep their order go through a one-thread WorkQueue
+// (base/work_queue.hpp); a reply that may be stale is checked against
+// RequestTokens (base/request_tokens.hpp). The controller calls presenter()
+// on its own threads; that object copies and posts, and the window itself is
+// only ever held and released on the main thread.
+//
+// Lifetimes. A closure that captures `this` of an object that does not own
+// what calls it (a dialog's response, an application action, a button that
+// may outlive its page) is wrapped in alive_.guard(...). Operation hooks are
+// held through an OpHookHandle (op_hooks.hpp); icon callbacks take an owner.
+// Lists with loading, empty and error states use a StatusStack
+// (status_stack.hpp).
+//
+// Files: window.cpp construction and wiring, window_build.cpp the widget
+// tree and actions, window_events.cpp the reactions, hooks, toasts and tab
+// marks, window_presenter.cpp the Presenter. The licence prompt and the
+// .flatpakref confirmation are units of their own on the host.
 
 #include <adwaita.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/ports.hpp"
-#include "storeapi/flatpakref.hpp"
-#include "ui/explore.hpp"
 #include "ui/iconcache.hpp"
-#include "ui/library.hpp"
-#include "ui/os_page.hpp"
-#include "ui/sources.hpp"
+#include "ui/op_hooks.hpp"
+#include "ui/page_host.hpp"
 
 namespace store::ui {
 
-// Called with every operation event: done is false for progress, true for completion.
-using OpHook = std::function<void(const OperationView& view, bool done)>;
+class ExplorePage;
+class LibraryPage;
+class OSPage;
+class SourcesPage;
+class View;
+class WindowPresenter;
 
 // The key of one source in the disabled-source map.
 std::string srcKey(const Backend& backend, const Scope& scope);
 
-class Window final : public Presenter, public std::enable_shared_from_this<Window> {
+class Window final : public PageHost, public std::enable_shared_from_this<Window> {
 public:
     static std::shared_ptr<Window> NewWindow(AdwApplication* app);
     ~Window() override;
 
-    GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
+    // What the controller holds: its calls may come on any thread, and
+    // holding it never keeps the window alive.
+    std::shared_ptr<Presenter> presenter() const;
+
     AdwApplicationWindow* adwWindow() const { return window_; }
 
     void SetController(std::shared_ptr<FrontendController> ctrl);
@@ -42,39 +80,25 @@ public:
     // Fetches and parses the file in the background, then asks where to install it.
     void OpenFlatpakref(const std::string& source);
 
-    // Presenter.
-    void LicenseRequired(OperationView view, std::vector<std::string> packages) override;
-    void OperationCompleted(OperationView view) override;
-    void OperationProgress(OperationView view) override;
-    void ShowBackends(std::vector<BackendInfo> backends) override;
-    void ShowDaemonStatus(DaemonStatus status) override;
-    void ShowDetails(Package package) override;
-    void ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates) override;
-    void ShowError(std::string message) override;
-    void ShowInstalled(std::vector<InstalledPackage> packages) override;
-    void ShowMessage(std::string message) override;
-    void ShowRepositories(Backend backend, std::vector<Repository> repositories) override;
-    void ShowSearchResults(std::vector<SearchResult> results) override;
-    void ShowUpdates(std::vector<UpdateInfo> updates) override;
+    // PageHost.
+    std::shared_ptr<FrontendController> controller() const override { return ctrl_; }
+    const Alive& alive() const override { return alive_; }
+    GtkWindow* gtkWindow() const override { return GTK_WINDOW(window_); }
+    AdwNavigationView* navigation() const override { return mainNav_; }
+    IconCache& icons() override { return icons_; }
+    void toast(const std::string& text) override;
+    void patchHeader(AdwHeaderBar* header) override;
+    OpHookHandle registerOpHook(OpHook hook) override;
+    void beginRefreshSpin() override;
+    void endRefreshSpin() override;
+    void setUpdatesBadge(unsigned count) override;
+    void setSystemTabVisible(bool visible) override;
+    void setSystemNeedsAttention(bool attention) override;
+    bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
+    void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
 
-    // For the pages and dialogs (main thread).
-    void toast(const std::string& text);
-    std::uint64_t registerOpHook(OpHook hook);
     void unregisterOpHook(std::uint64_t id);
-    void beginRefreshSpin();
-    void endRefreshSpin();
-    void setUpdatesBadge(unsigned count);
-    void setSystemTabVisible(bool visible);
-    void setSystemNeedsAttention(bool attention);
-    bool sourceDisabled(const Backend& backend, const Scope& scope) const;
-    void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled);
     void setDisabledSources(std::map<std::string, bool> sources);
-    void patchHeader(AdwHeaderBar* header);
-    const std::shared_ptr<FrontendController>& controller() const { return ctrl_; }
-    IconCache& icons() { return icons_; }
-
-    // Runs fn on the main loop unless the window is gone by then.
-    void post(std::function<void(Window&)> fn);
 
     // Names and widgets the tests look at.
     std::string visibleView() const;
@@ -87,24 +111,23 @@ public:
     LibraryPage& library() { return *library_; }
 
 private:
+    friend class WindowPresenter;
+
     explicit Window(AdwApplication* app);
     void build();
     GtkWidget* buildRootPage();
     void installActions();
     void showAbout();
+    View* currentView() const;
     void onViewChanged();
     void onSearchToggled();
     void toggleActiveSearch();
     void onRefresh();
     void fanOut(const OperationView& view, bool done);
-    void confirmFlatpakrefInstall(const std::string& text, const FlatpakRef& ref);
-    void showLicensePrompt(const OperationView& view, const std::vector<std::string>& packages);
-    // Runs on a background thread; toasts go through the window while it lives.
-    static void acceptLicenseAndRetry(const std::weak_ptr<Window>& window, FrontendController& ctrl,
-                                      const OperationView& view, const std::vector<std::string>& packages);
 
     AdwApplication* app_;
     AdwApplicationWindow* window_ = nullptr;
+    std::shared_ptr<WindowPresenter> presenter_;
     std::shared_ptr<FrontendController> ctrl_;
     AdwToastOverlay* toastOverlay_ = nullptr;
     AdwNavigationView* mainNav_ = nullptr;
@@ -119,19 +142,17 @@ private:
     GtkSpinner* refreshSpin_ = nullptr;
     int refreshCount_ = 0;
 
-    // Written by ShowDaemonStatus on the controller's thread.
-    std::mutex daemonTextMu_;
-    std::string daemonText_;
-
     IconCache icons_;
+    OpHooks opHooks_;
     std::unique_ptr<ExplorePage> explore_;
     std::unique_ptr<LibraryPage> library_;
     std::unique_ptr<OSPage> system_;
     std::unique_ptr<SourcesPage> sources_;
+    // The stack's views, in stack order.
+    std::vector<View*> views_;
     std::map<std::string, bool> disabledSources_;
-    std::map<std::uint64_t, OpHook> opHooks_;
-    std::uint64_t nextOpHook_ = 0;
     bool destroyed_ = false;
+    Alive alive_;
 };
 
 }  // namespace store::ui

@@ -2,10 +2,17 @@
 
 #include <glib/gi18n.h>
 
+#include <functional>
+
 #include "base/signal.hpp"
 #include "config.hpp"
 #include "headerkit/windowfix.hpp"
+#include "ui/library.hpp"
+#include "ui/os_page.hpp"
+#include "ui/sources.hpp"
+#include "ui/view.hpp"
 #include "ui/window.hpp"
+#include "ui/window_presenter.hpp"
 
 namespace store::ui {
 
@@ -37,12 +44,14 @@ void Window::build() {
 
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
     gtk_shortcut_controller_set_scope(GTK_SHORTCUT_CONTROLLER(shortcuts), GTK_SHORTCUT_SCOPE_MANAGED);
+    using Toggle = std::function<void()>;
     GtkShortcutAction* toggleSearch = gtk_callback_action_new(
-        [](GtkWidget*, GVariant*, gpointer self) -> gboolean {
-            static_cast<Window*>(self)->toggleActiveSearch();
+        [](GtkWidget*, GVariant*, gpointer toggle) -> gboolean {
+            (*static_cast<Toggle*>(toggle))();
             return TRUE;
         },
-        this, nullptr);
+        new Toggle(alive_.guard([this] { toggleActiveSearch(); })),
+        [](gpointer toggle) { delete static_cast<Toggle*>(toggle); });
     gtk_shortcut_controller_add_shortcut(
         GTK_SHORTCUT_CONTROLLER(shortcuts),
         gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_f, GDK_CONTROL_MASK), toggleSearch));
@@ -54,13 +63,14 @@ void Window::build() {
 GtkWidget* Window::buildRootPage() {
     viewStack_ = ADW_VIEW_STACK(adw_view_stack_new());
     gtk_widget_set_vexpand(GTK_WIDGET(viewStack_), TRUE);
-    adw_view_stack_add_titled_with_icon(viewStack_, explore_->widget(), "explore", _("Explore"),
-                                        "web-browser-symbolic");
-    libraryTab_ = adw_view_stack_add_titled_with_icon(viewStack_, library_->widget(), "library", _("Library"),
-                                                      "view-grid-symbolic");
-    systemTab_ = adw_view_stack_add_titled_with_icon(viewStack_, system_->widget(), "system", _("System"),
-                                                     "application-x-firmware-symbolic");
-    adw_view_stack_page_set_visible(systemTab_, FALSE);
+    for (View* view : views_) {
+        View::Tab tab = view->tab();
+        AdwViewStackPage* page =
+            adw_view_stack_add_titled_with_icon(viewStack_, view->widget(), tab.name, tab.title.c_str(), tab.icon);
+        adw_view_stack_page_set_visible(page, tab.shownAtStart);
+    }
+    libraryTab_ = adw_view_stack_get_page(viewStack_, library_->widget());
+    systemTab_ = adw_view_stack_get_page(viewStack_, system_->widget());
 
     GtkWidget* switcher = adw_view_switcher_new();
     adw_view_switcher_set_stack(ADW_VIEW_SWITCHER(switcher), viewStack_);
@@ -70,7 +80,7 @@ GtkWidget* Window::buildRootPage() {
     patchHeader(ADW_HEADER_BAR(header));
 
     searchBtn_ = GTK_TOGGLE_BUTTON(iconButton(GTK_TYPE_TOGGLE_BUTTON, "system-search-symbolic", _("Search")));
-    connectSignal(searchBtn_, "toggled", [this](GtkToggleButton*) { onSearchToggled(); });
+    connectSignal(searchBtn_, "toggled", alive_.guard([this](GtkToggleButton*) { onSearchToggled(); }));
     adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(searchBtn_));
 
     refreshStack_ = GTK_STACK(gtk_stack_new());
@@ -81,7 +91,7 @@ GtkWidget* Window::buildRootPage() {
     refreshBtn_ = GTK_BUTTON(gtk_button_new());
     gtk_button_set_child(refreshBtn_, GTK_WIDGET(refreshStack_));
     gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), _("Refresh"));
-    connectSignal(refreshBtn_, "clicked", [this](GtkButton*) { onRefresh(); });
+    connectSignal(refreshBtn_, "clicked", alive_.guard([this](GtkButton*) { onRefresh(); }));
     adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(refreshBtn_));
 
     GMenu* menu = g_menu_new();
@@ -93,11 +103,7 @@ GtkWidget* Window::buildRootPage() {
     g_object_unref(menu);
     adw_header_bar_pack_end(ADW_HEADER_BAR(header), menuButton);
 
-    std::string text;
-    {
-        std::lock_guard guard(daemonTextMu_);
-        text = daemonText_;
-    }
+    std::string text = presenter_->daemonText();
     banner_ = ADW_BANNER(adw_banner_new(text.c_str()));
     adw_banner_set_revealed(banner_, !text.empty());
 
@@ -115,7 +121,8 @@ GtkWidget* Window::buildRootPage() {
     setBoolOnBreakpoint(narrow, switcherBar, "reveal", true);
     adw_application_window_add_breakpoint(window_, narrow);
 
-    connectSignal(viewStack_, "notify::visible-child-name", [this](AdwViewStack*, GParamSpec*) { onViewChanged(); });
+    connectSignal(viewStack_, "notify::visible-child-name",
+                  alive_.guard([this](AdwViewStack*, GParamSpec*) { onViewChanged(); }));
     onViewChanged();
 
     rootPage_ = adw_navigation_page_new(toolbar, _("Store"));
@@ -139,7 +146,9 @@ void Window::installActions() {
     };
     for (const auto& entry : entries) {
         GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
-        connectSignal(action, "activate", [this, run = entry.run](GSimpleAction*, GVariant*) { run(*this); });
+        // The application, not the window, owns its actions; they may outlive it.
+        connectSignal(action, "activate",
+                      alive_.guard([this, run = entry.run](GSimpleAction*, GVariant*) { run(*this); }));
         g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
         g_object_unref(action);
         if (entry.accel != nullptr) {

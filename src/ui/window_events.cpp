@@ -3,6 +3,7 @@
 
 #include <glib/gi18n.h>
 
+#include "ui/view.hpp"
 #include "ui/window.hpp"
 
 namespace store::ui {
@@ -16,66 +17,53 @@ void Window::showView(const char* name) {
     adw_view_stack_set_visible_child_name(viewStack_, name);
 }
 
+View* Window::currentView() const {
+    GtkWidget* visible = adw_view_stack_get_visible_child(viewStack_);
+    for (View* view : views_) {
+        if (view->widget() == visible) return view;
+    }
+    return nullptr;
+}
+
 void Window::onViewChanged() {
-    std::string view = visibleView();
-    bool searchable = view == "explore" || view == "library";
+    View* view = currentView();
+    bool searchable = view != nullptr && view->searchable();
+    std::string refreshTip = view != nullptr ? view->refreshTooltip() : "";
     gtk_widget_set_visible(GTK_WIDGET(searchBtn_), searchable);
-    gtk_widget_set_visible(GTK_WIDGET(refreshBtn_), view == "library" || view == "system");
-    const char* refreshTip = view == "system" ? _("Check for Updates") : _("Refresh");
-    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), refreshTip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(refreshBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, refreshTip, -1);
+    gtk_widget_set_visible(GTK_WIDGET(refreshBtn_), !refreshTip.empty());
+    const char* tip = refreshTip.empty() ? _("Refresh") : refreshTip.c_str();
+    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), tip);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(refreshBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, tip, -1);
     if (!searchable && gtk_toggle_button_get_active(searchBtn_)) gtk_toggle_button_set_active(searchBtn_, FALSE);
 
-    if (!ctrl_) return;
-    if (view == "system") {
-        system_->refresh();
-    } else if (view == "explore") {
-        explore_->loadCategoriesOnce();
-    } else if (view == "library") {
-        library_->loadOnce();
-    }
+    if (ctrl_ && view != nullptr) view->activated();
 }
 
 void Window::onSearchToggled() {
-    bool active = gtk_toggle_button_get_active(searchBtn_);
-    std::string view = visibleView();
-    if (view == "explore") {
-        explore_->setSearch(active);
-    } else if (view == "library") {
-        library_->setSearch(active);
+    if (View* view = currentView(); view != nullptr && view->searchable()) {
+        view->setSearch(gtk_toggle_button_get_active(searchBtn_));
     }
 }
 
 void Window::toggleActiveSearch() {
-    std::string view = visibleView();
-    if (view != "explore" && view != "library") return;
+    View* view = currentView();
+    if (view == nullptr || !view->searchable()) return;
     gtk_toggle_button_set_active(searchBtn_, !gtk_toggle_button_get_active(searchBtn_));
 }
 
 void Window::onRefresh() {
-    std::string view = visibleView();
-    if (view == "system") {
-        system_->onCheck();
-    } else if (view == "library") {
-        library_->refresh();
-    }
+    if (View* view = currentView(); view != nullptr && !view->refreshTooltip().empty()) view->refreshPressed();
 }
 
-void Window::fanOut(const OperationView& view, bool done) {
-    if (done) {
-        explore_->operationCompleted(view);
-        library_->operationCompleted(view);
-        system_->operationCompleted(view);
-    } else {
-        explore_->operationProgress(view);
-        library_->operationProgress(view);
-        system_->operationProgress(view);
+void Window::fanOut(const OperationView& operation, bool done) {
+    for (View* view : views_) {
+        if (done) {
+            view->operationCompleted(operation);
+        } else {
+            view->operationProgress(operation);
+        }
     }
-    // A hook may unregister itself (or another) while it runs.
-    auto hooks = opHooks_;
-    for (const auto& [id, hook] : hooks) {
-        if (opHooks_.contains(id)) hook(view, done);
-    }
+    opHooks_.notify(operation, done);
 }
 
 void Window::toast(const std::string& text) {
@@ -86,13 +74,12 @@ void Window::toast(const std::string& text) {
     adw_toast_overlay_add_toast(toastOverlay_, toast);
 }
 
-std::uint64_t Window::registerOpHook(OpHook hook) {
-    opHooks_[++nextOpHook_] = std::move(hook);
-    return nextOpHook_;
+OpHookHandle Window::registerOpHook(OpHook hook) {
+    return opHooks_.add(std::move(hook));
 }
 
 void Window::unregisterOpHook(std::uint64_t id) {
-    opHooks_.erase(id);
+    opHooks_.remove(id);
 }
 
 void Window::beginRefreshSpin() {

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <format>
 #include <mutex>
@@ -17,6 +18,8 @@ struct HttpServer::State {
     bool stopping = false;
     std::map<std::string, std::vector<Reply>> replies;
     std::map<std::string, std::vector<Clock::time_point>> requests;
+    int answering = 0;
+    int mostAtOnce = 0;
 
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
@@ -64,9 +67,26 @@ std::string readRequest(GSocketConnection* connection) {
     return path;
 }
 
+// Counts the requests being answered while it lives.
+class Answering {
+public:
+    explicit Answering(HttpServer::State& state) : state_(state) {
+        std::lock_guard lock(state_.mutex);
+        state_.mostAtOnce = std::max(state_.mostAtOnce, ++state_.answering);
+    }
+    ~Answering() {
+        std::lock_guard lock(state_.mutex);
+        --state_.answering;
+    }
+
+private:
+    HttpServer::State& state_;
+};
+
 void answer(HttpServer::State& state, GSocketConnection* connection) {
     std::string path = readRequest(connection);
     if (path.empty()) return;
+    Answering counted(state);
     HttpServer::Reply reply = state.take(path);
     if (reply.delay.count() > 0 && !state.waitFor(reply.delay)) return;
     std::string head = std::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", reply.status,
@@ -163,6 +183,11 @@ std::vector<HttpServer::Clock::time_point> HttpServer::requests(const std::strin
     std::lock_guard lock(state_->mutex);
     auto found = state_->requests.find(path);
     return found == state_->requests.end() ? std::vector<Clock::time_point>{} : found->second;
+}
+
+int HttpServer::mostAtOnce() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->mostAtOnce;
 }
 
 }  // namespace store::testing

@@ -41,6 +41,8 @@ public:
 
     // When each request for path arrived.
     std::vector<Clock::time_point> requests(const std::string& path) const;
+    // The most requests that were being answered at one time.
+    int mostAtOnce() const;
 
     struct State;
 

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+#include "base/main_loop.hpp"
 
 namespace store::testing {
 
@@ -19,6 +22,17 @@ inline bool runMainUntil(const std::function<bool()>& done, std::chrono::millise
     while (!done() && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
     return done();
+}
+
+// Lets everything already posted to the main loop run: waits until a closure
+// posted after it has run, then runs whatever else is ready.
+inline bool drainMainLoop(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    auto reached = std::make_shared<bool>(false);
+    postToMain([reached] { *reached = true; });
+    bool drained = runMainUntil([reached] { return *reached; }, timeout);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return drained;
 }
 
 // Lets the main context run for a while, for things that should not happen.

@@ -35,5 +35,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     adw_init();
+    // The store's own criticals (a window released off the main thread)
+    // end a test run at once.
+    g_log_set_fatal_mask(G_LOG_DOMAIN, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
     return RUN_ALL_TESTS();
 }

@@ -133,6 +133,17 @@ TEST_F(IconCacheTest, ApplyShowsTheFallbackUntilTheDownloadEnds) {
     EXPECT_EQ(server->requests("/icon.png").size(), 1u);
 }
 
+TEST_F(IconCacheTest, ImagesOfOneAddressShareOneDownload) {
+    IconCache cache = quickCache();
+    server->serve("/icon.png", {{.body = png, .delay = 100ms}});
+    auto first = ownedWidget<GtkImage>(gtk_image_new());
+    auto second = ownedWidget<GtkImage>(gtk_image_new());
+    cache.Apply(first.get(), server->url("/icon.png"), "package-x-generic-symbolic");
+    cache.Apply(second.get(), server->url("/icon.png"), "package-x-generic-symbolic");
+    ASSERT_TRUE(runMainUntil([&] { return imageShowsPicture(first.get()) && imageShowsPicture(second.get()); }, 5s));
+    EXPECT_EQ(server->requests("/icon.png").size(), 1u);
+}
+
 TEST_F(IconCacheTest, ApplyKeepsTheFallbackWhenTheDownloadFails) {
     IconCache cache = quickCache();
     server->serve("/missing.png", {{.status = 404, .reason = "Not Found"}});
@@ -323,6 +334,92 @@ TEST_F(IconCacheTest, AWidgetNotYetParentedKeepsItsFloatingReference) {
     gtk_box_remove(box.get(), picture);
     EXPECT_FALSE(stillAlive(weak));
     g_weak_ref_clear(&weak);
+}
+
+// A widget reused for another package: the answer for what it showed before
+// arrives late and must not replace what it shows now.
+TEST_F(IconCacheTest, AnAnswerForAReplacedSourceIsDropped) {
+    IconCache cache = quickCache();
+    server->serve("/old.png", {{.body = png, .delay = 200ms}});
+    std::string old = server->url("/old.png");
+    std::string now = server->url("/now.png");
+    writeFile(cache.localPath(now), png);
+
+    auto image = ownedWidget<GtkImage>(gtk_image_new());
+    cache.Apply(image.get(), old, "package-x-generic-symbolic");
+    cache.Apply(image.get(), "org.example.Now", "package-x-generic-symbolic");
+
+    auto picture = ownedWidget<GtkPicture>(gtk_picture_new());
+    std::vector<std::string> answers;
+    cache.ApplyPictureWithFallback(picture.get(), old, "",
+                                   [&](bool ok) { answers.push_back(std::format("old:{}", ok)); });
+    cache.ApplyPictureWithFallback(picture.get(), now, "",
+                                   [&](bool ok) { answers.push_back(std::format("now:{}", ok)); });
+    // Another widget waiting for the same address still gets it.
+    auto other = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPicture(other.get(), old);
+
+    ASSERT_TRUE(runMainUntil([&] { return pictureFile(other.get()) == cache.localPath(old); }, 5s));
+    runMainFor(100ms);
+    EXPECT_EQ(imageIconName(image.get()), "org.example.Now");
+    EXPECT_EQ(pictureFile(picture.get()), cache.localPath(now));
+    EXPECT_EQ(answers, std::vector<std::string>{"now:true"});
+}
+
+// A slide's callback touches the slide, which the cache does not keep: once
+// the slide is gone the callback is not run.
+TEST_F(IconCacheTest, ACallbackRunsOnlyWhileItsOwnerLives) {
+    IconCache cache = quickCache();
+    server->serve("/shot.png", {{.body = png, .delay = 200ms}});
+    std::string address = server->url("/shot.png");
+    std::vector<std::string> answers;
+    auto kept = ownedWidget<GtkStack>(gtk_stack_new());
+    GtkWidget* dropped = gtk_stack_new();
+    g_object_ref_sink(dropped);
+    for (auto [name, owner] : {std::pair{"kept", GTK_WIDGET(kept.get())}, std::pair{"dropped", dropped}}) {
+        auto picture = ownedWidget<GtkPicture>(gtk_picture_new());
+        cache.ApplyPictureWithFallback(
+            picture.get(), address, "", [&answers, name](bool) { answers.push_back(name); }, G_OBJECT(owner));
+    }
+    g_object_unref(dropped);
+    ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
+    runMainFor(100ms);
+    EXPECT_EQ(answers, std::vector<std::string>{"kept"});
+}
+
+// Threads in this process now.
+int threadCount() {
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// A grid of 200 cards whose pictures are all missing from the cache.
+TEST_F(IconCacheTest, ManyMissingPicturesUseABoundedNumberOfThreads) {
+    IconCache cache = quickCache();
+    constexpr int Pictures = 200;
+    std::vector<GObjectPtr<GtkPicture>> pictures;
+    int answered = 0;
+    int before = threadCount();
+    int most = before;
+    for (int i = 0; i < Pictures; ++i) {
+        std::string path = std::format("/shot-{}.png", i);
+        server->serve(path, {{.body = png, .delay = 20ms}});
+        pictures.push_back(ownedWidget<GtkPicture>(gtk_picture_new()));
+        cache.ApplyPictureWithFallback(pictures.back().get(), server->url(path), "", [&](bool ok) {
+            EXPECT_TRUE(ok);
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(runMainUntil(
+        [&] {
+            most = std::max(most, threadCount());
+            return answered == Pictures;
+        },
+        30s));
+    EXPECT_LE(server->mostAtOnce(), 4) << "downloads at once";
+    // The server answers each request on a thread of its own, as many as the
+    // downloads it serves at once.
+    EXPECT_LE(most - before, 2 * 4 + 2) << "threads started";
 }
 
 }  // namespace

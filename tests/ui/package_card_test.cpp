@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ui_helpers.hpp"
 #include "ui/package_card.hpp"
 #include "ui/window.hpp"
-#include "ui_helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -226,7 +226,7 @@ TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
     gtk_window_set_child(GTK_WINDOW(frame), flow);
     gtk_window_present(GTK_WINDOW(frame));
 
-    ASSERT_TRUE(saveScreenshotWhenDrawn(frame, "package-cards.png"));
+    ASSERT_TRUE(saveCaptureWhenDrawn(frame, "package-cards.png"));
     auto naturalWidth = [](GtkWidget* w) {
         int natural = 0;
         gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);

@@ -11,8 +11,8 @@
 #include "support/demod_process.hpp"
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ui_helpers.hpp"
 #include "ui/window.hpp"
-#include "ui_helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -47,7 +47,7 @@ struct WindowWithDaemons : ::testing::Test {
         window = ui::Window::NewWindow(app);
         auto logger = std::make_shared<Logger>(LogLevel::Error);
         controller = std::make_shared<Controller>(asStoreClient(*NewSystemClient()), asStoreClient(*NewUserClient()),
-                                                  asOSClient(*NewSystemOSClient()), window, logger);
+                                                  asOSClient(*NewSystemOSClient()), window->presenter(), logger);
         window->SetController(controller);
         controller->Start();
         gtk_window_present(window->gtkWindow());
@@ -68,7 +68,7 @@ TEST_F(WindowWithDaemons, NoBannerWhileTheDaemonsAnswer) {
     startDaemons();
     openWindow();
     EXPECT_FALSE(adw_banner_get_revealed(window->banner()));
-    EXPECT_TRUE(saveScreenshotWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-with-daemons.png"));
+    EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-with-daemons.png"));
 }
 
 TEST_F(WindowWithDaemons, BannerWhenNoDaemonAnswers) {
@@ -76,14 +76,14 @@ TEST_F(WindowWithDaemons, BannerWhenNoDaemonAnswers) {
     ASSERT_TRUE(runUntil([this] { return adw_banner_get_revealed(window->banner()); }));
     EXPECT_STREQ(adw_banner_get_title(window->banner()),
                  "Store daemons unavailable - install and update features are disabled");
-    EXPECT_TRUE(saveScreenshotWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-without-daemons.png"));
+    EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(window->gtkWindow()), "window-without-daemons.png"));
 }
 
 TEST_F(WindowWithDaemons, AnInstallReachesTheHooksAndEndsInAToast) {
     startDaemons();
     openWindow();
     std::vector<bool> events;  // done flag of each event
-    window->registerOpHook([&events](const OperationView& view, bool done) {
+    auto hook = window->registerOpHook([&events](const OperationView& view, bool done) {
         if (view.PackageID == "org.tidewater.Tidewater") events.push_back(done);
     });
     runInBackground([ctrl = controller] {

@@ -6,92 +6,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/window_fixture.hpp"
+#include "ui/explore.hpp"
 #include "ui/helpers.hpp"
-#include "ui/window.hpp"
-#include "ui_helpers.hpp"
 
 namespace store::testing {
 namespace {
 
 using ::testing::_;
-using ::testing::NiceMock;
 using ::testing::Return;
 
-class MockFrontendController : public FrontendController {
-public:
-    MOCK_METHOD(store::Status, AcceptNixLicense, (const Context&, const Scope&, const std::vector<std::string>&),
-                (override));
-    MOCK_METHOD(Result<bool>, AddRepository,
-                (const Context&, const Backend&, const Scope&, const std::string&, const std::string&), (override));
-    MOCK_METHOD(Result<std::string>, ApplyAllUpdates, (const Context&, const Scope&), (override));
-    MOCK_METHOD(Result<std::string>, ApplyUpdate, (const Context&, const std::string&, const Backend&, const Scope&),
-                (override));
-    MOCK_METHOD(void, CheckUpdates, (const Context&, const Scope&), (override));
-    MOCK_METHOD(store::Status, Clean, (const Context&, const Scope&), (override));
-    MOCK_METHOD(store::Status, Close, (), (override));
-    MOCK_METHOD(Result<DaemonSettings>, GetDaemonSettings, (const Context&, const Scope&), (override));
-    MOCK_METHOD(void, GetDetails, (const Context&, const std::string&, const Backend&, const Scope&), (override));
-    MOCK_METHOD(Result<EffectivePriority>, GetPriority, (const Context&, const Scope&), (override));
-    MOCK_METHOD(Result<std::string>, Install, (const Context&, const std::string&, const Backend&, const Scope&),
-                (override));
-    MOCK_METHOD(Result<std::string>, InstallFlatpakref, (const Context&, const std::string&, const Scope&), (override));
-    MOCK_METHOD(Result<std::vector<AddonSummary>>, ListAddons,
-                (const Context&, const std::string&, const Backend&, const Scope&), (override));
-    MOCK_METHOD(void, ListBackends, (const Context&), (override));
-    MOCK_METHOD(Result<std::vector<CategoryCount>>, ListCategories, (const Context&), (override));
-    MOCK_METHOD(void, ListInstalled, (const Context&, const Scope&), (override));
-    MOCK_METHOD(void, ListRepositories, (const Context&, const Backend&, const Scope&), (override));
-    MOCK_METHOD(Result<store::OSStatus>, OSCheckUpgrade, (const Context&), (override));
-    MOCK_METHOD(Result<std::string>, OSRollback, (const Context&), (override));
-    MOCK_METHOD(Result<store::OSStatus>, OSStatus, (const Context&), (override));
-    MOCK_METHOD(Result<std::string>, OSSwitchChannel, (const Context&, const OSChannel&), (override));
-    MOCK_METHOD(Result<std::string>, OSUpgrade, (const Context&), (override));
-    MOCK_METHOD(Result<bool>, RemoveRepository, (const Context&, const Backend&, const Scope&, const std::string&),
-                (override));
-    MOCK_METHOD(void, Search, (const Context&, const SearchQuery&), (override));
-    MOCK_METHOD(void, SearchByCategory, (const Context&, const Category&), (override));
-    MOCK_METHOD(store::Status, SetAppImageGitHubToken, (const Context&, const Scope&, const std::string&), (override));
-    MOCK_METHOD(store::Status, SetDaemonSettings, (const Context&, const Scope&, const DaemonSettings&), (override));
-    MOCK_METHOD(store::Status, SetPriority, (const Context&, const Scope&, const Priority&), (override));
-    MOCK_METHOD(DaemonStatus, Status, (), (override));
-    MOCK_METHOD(Result<std::string>, Uninstall, (const Context&, const std::string&, const Backend&, const Scope&),
-                (override));
-};
-
-struct WindowTest : ::testing::Test {
-    AdwApplication* app = adw_application_new("io.marrowdale.StoreTest", G_APPLICATION_NON_UNIQUE);
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
-
-    void SetUp() override {
-        g_application_register(G_APPLICATION(app), nullptr, nullptr);
-        window = ui::Window::NewWindow(app);
-        gtk_window_present(window->gtkWindow());
-        runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window->gtkWindow())); });
-    }
-    void TearDown() override {
-        window.reset();
-        drainMainLoop();
-        g_object_unref(app);
-    }
-    GtkWidget* root() const { return GTK_WIDGET(window->gtkWindow()); }
-    bool toastShown(const std::string& text) {
-        return runUntil([&] { return findLabel(root(), text) != nullptr; }, std::chrono::seconds(12));
-    }
-    AdwAlertDialog* presentedAlert() {
-        AdwDialog* dialog = nullptr;
-        runUntil([&] {
-            dialog = adw_application_window_get_visible_dialog(window->adwWindow());
-            return dialog != nullptr;
-        });
-        return dialog ? ADW_ALERT_DIALOG(dialog) : nullptr;
-    }
-    // Answers the dialog as a click on the response would.
-    static void respond(AdwAlertDialog* alert, const char* response) {
-        g_signal_emit_by_name(alert, "response", response);
-        adw_dialog_force_close(ADW_DIALOG(alert));
-    }
-};
+using WindowTest = WindowFixture;
 
 TEST_F(WindowTest, RefreshCounter) {
     GtkWidget* button = GTK_WIDGET(window->refreshButton());
@@ -186,7 +111,7 @@ TEST_F(WindowTest, BannerOnlyWhenNoDaemonAnswers) {
     const Case cases[] = {
         {{true, true}, false}, {{false, true}, false}, {{true, false}, false}, {{false, false}, true}};
     for (const auto& c : cases) {
-        window->ShowDaemonStatus(c.status);
+        window->presenter()->ShowDaemonStatus(c.status);
         drainMainLoop();
         EXPECT_EQ(adw_banner_get_revealed(window->banner()), c.revealed);
         if (c.revealed) {
@@ -197,9 +122,9 @@ TEST_F(WindowTest, BannerOnlyWhenNoDaemonAnswers) {
 }
 
 TEST_F(WindowTest, CompletionToasts) {
-    window->OperationCompleted({.ID = "1", .State = "failed"});
+    window->presenter()->OperationCompleted({.ID = "1", .State = "failed"});
     EXPECT_TRUE(toastShown("Operation completed"));
-    window->OperationCompleted({.ID = "2", .State = "failed", .Error = "disk <b>full</b>"});
+    window->presenter()->OperationCompleted({.ID = "2", .State = "failed", .Error = "disk <b>full</b>"});
     EXPECT_TRUE(toastShown("Operation failed: disk <b>full</b>"));
 }
 
@@ -207,30 +132,42 @@ TEST_F(WindowTest, HooksReceiveEveryEventUntilRemoved) {
     std::vector<std::pair<std::string, bool>> first, second;
     auto a = window->registerOpHook([&](const OperationView& v, bool done) { first.emplace_back(v.ID, done); });
     auto b = window->registerOpHook([&](const OperationView& v, bool done) { second.emplace_back(v.ID, done); });
-    EXPECT_EQ(a, 1u);
-    EXPECT_EQ(b, 2u);
+    EXPECT_EQ(a.id(), 1u);
+    EXPECT_EQ(b.id(), 2u);
 
-    window->OperationProgress({.ID = "op", .State = "running"});
+    window->presenter()->OperationProgress({.ID = "op", .State = "running"});
     drainMainLoop();
-    window->unregisterOpHook(a);
+    window->unregisterOpHook(a.id());
     window->unregisterOpHook(99);  // unknown ids are ignored
-    window->OperationCompleted({.ID = "op", .State = "completed"});
+    window->presenter()->OperationCompleted({.ID = "op", .State = "completed"});
     drainMainLoop();
     EXPECT_EQ(first, (std::vector<std::pair<std::string, bool>>{{"op", false}}));
     EXPECT_EQ(second, (std::vector<std::pair<std::string, bool>>{{"op", false}, {"op", true}}));
 
     // A hook that removes itself while running gets no later events.
     int calls = 0;
-    std::uint64_t self = 0;
+    ui::OpHookHandle self;
     self = window->registerOpHook([&](const OperationView&, bool) {
         ++calls;
-        window->unregisterOpHook(self);
+        self.reset();
     });
-    EXPECT_EQ(self, 3u);
-    window->OperationProgress({.ID = "x"});
-    window->OperationProgress({.ID = "y"});
+    EXPECT_EQ(self.id(), 3u);
+    window->presenter()->OperationProgress({.ID = "x"});
+    window->presenter()->OperationProgress({.ID = "y"});
     drainMainLoop();
     EXPECT_EQ(calls, 1);
+
+    // Dropping the handle removes the hook; a handle outliving the window is harmless.
+    int late = 0;
+    {
+        auto scoped = window->registerOpHook([&](const OperationView&, bool) { ++late; });
+    }
+    auto outliving = window->registerOpHook([&](const OperationView&, bool) { ++late; });
+    window->presenter()->OperationProgress({.ID = "z"});
+    drainMainLoop();
+    EXPECT_EQ(late, 1);
+    window.reset();
+    outliving.reset();
 }
 
 TEST_F(WindowTest, OpenAppWithoutAnIDChangesNothing) {
@@ -242,7 +179,7 @@ TEST_F(WindowTest, OpenAppWithoutAnIDChangesNothing) {
 
 TEST_F(WindowTest, DisabledSources) {
     EXPECT_EQ(ui::srcKey("flatpak", "user"), std::string("flatpak\x1fuser"));
-    window->ShowBackends(
+    window->presenter()->ShowBackends(
         {{.Backend = "apt", .Scope = "system", .Disabled = true}, {.Backend = "nix", .Scope = "user"}});
     drainMainLoop();
     EXPECT_TRUE(window->sourceDisabled("apt", "system"));
@@ -255,11 +192,11 @@ TEST_F(WindowTest, DisabledSources) {
 
 TEST_F(WindowTest, LicencePromptTextsAndRetryByType) {
     window->SetController(ctrl);
-    window->LicenseRequired({.ID = "op"}, {});
+    window->presenter()->LicenseRequired({.ID = "op"}, {});
     drainMainLoop();
     EXPECT_EQ(adw_application_window_get_visible_dialog(window->adwWindow()), nullptr);
 
-    window->LicenseRequired({.ID = "op"}, {"one"});
+    window->presenter()->LicenseRequired({.ID = "op"}, {"one"});
     AdwAlertDialog* alert = presentedAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Accept package license?");
@@ -276,8 +213,8 @@ TEST_F(WindowTest, LicencePromptTextsAndRetryByType) {
         retried = true;
         return Result<std::string>("new-op");
     });
-    window->LicenseRequired({.ID = "op", .Type = "update", .Scope = "user", .Backend = "nix", .PackageID = "pkg"},
-                            {"a", "b", "c"});
+    window->presenter()->LicenseRequired(
+        {.ID = "op", .Type = "update", .Scope = "user", .Backend = "nix", .PackageID = "pkg"}, {"a", "b", "c"});
     alert = presentedAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_STREQ(adw_alert_dialog_get_body(alert),
@@ -291,7 +228,7 @@ TEST_F(WindowTest, FailedAcceptanceIsToldAndNotRetried) {
     window->SetController(ctrl);
     EXPECT_CALL(*ctrl, AcceptNixLicense).WillOnce(Return(std::unexpected(Error("denied"))));
     EXPECT_CALL(*ctrl, Install).Times(0);
-    window->LicenseRequired({.ID = "op", .Type = "install", .Scope = "system"}, {"x"});
+    window->presenter()->LicenseRequired({.ID = "op", .Type = "install", .Scope = "system"}, {"x"});
     AdwAlertDialog* alert = presentedAlert();
     ASSERT_NE(alert, nullptr);
     respond(alert, "accept");

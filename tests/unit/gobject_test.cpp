@@ -30,6 +30,18 @@ TEST(GObjectPtr, DropsItsReferenceExactlyOnce) {
     g_weak_ref_clear(&weak);
 }
 
+TEST(GObjectWeak, GivesTheObjectOnlyWhileItLives) {
+    auto owner = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    GObjectWeak<GCancellable> weak(owner.get());
+    GObjectWeak<GCancellable> copy = weak;
+    EXPECT_EQ(weak.get().get(), owner.get());
+    EXPECT_EQ(copy.get().get(), owner.get());
+    owner.reset();
+    EXPECT_FALSE(weak.get());
+    EXPECT_FALSE(copy.get());
+    EXPECT_FALSE(GObjectWeak<GCancellable>().get());
+}
+
 TEST(Signal, CallsTheCallableAndFreesItOnDisconnect) {
     auto cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
     auto token = std::make_shared<int>(0);

@@ -93,6 +93,23 @@ TEST(TextRules, CardSummaryFallsBackToTheDescription) {
     EXPECT_EQ(cardSummary(hit), "A painting program");
 }
 
+TEST(TextRules, FormatWith) {
+    struct Case {
+        const char* format;
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Install %s?", "Paint", "Install Paint?"},
+        {"%s", "", ""},
+        {"Installing %s...", "100% <b>Paint</b>", "Installing 100% <b>Paint</b>..."},
+        {"%s and %s", "a", "a and %s"},
+        {"no place", "Paint", "no place"},
+        {"\n\n%s", "• one\n• two", "\n\n• one\n• two"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatWith(c.format, c.value), c.expected) << c.format;
+}
+
 TEST(Scopes, BackendScopesAndOrder) {
     EXPECT_EQ(backendScopes("flatpak"), (std::vector<std::string>{"user", "system"}));
     EXPECT_EQ(backendScopes("apt"), (std::vector<std::string>{"system"}));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Driving real widgets in tests: running the main loop until something
-// holds, and finding widgets in a tree.
+// holds, finding widgets in a tree, saving what they show.
 
 #include <adwaita.h>
 
@@ -11,29 +11,15 @@
 #include <functional>
 #include <string>
 
-#include "ui/screenshot.hpp"
+#include "support/run_main_until.hpp"
+#include "ui/window_capture.hpp"
 
 namespace store::testing {
 
-// Iterates the default main context until done() holds or the timeout passes.
+// Runs the main loop until done() holds or the timeout passes.
 inline bool runUntil(const std::function<bool()>& done,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
-
-// Lets pending idle work (posted presenter calls) run.
-inline void drainMainLoop() {
-    for (int i = 0; i < 50; ++i) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        g_usleep(1000);
-    }
+    return runMainUntil(done, timeout);
 }
 
 // The first widget below root (root included) that satisfies match, depth first.
@@ -57,14 +43,14 @@ inline GtkWidget* findLabel(GtkWidget* root, const std::string& text) {
 // Waits until the widget has been drawn, then saves it as name in the
 // directory STORE_SCREENSHOTS names, for people to look at. False when it
 // was not drawn in time or could not be saved.
-inline bool saveScreenshotWhenDrawn(GtkWidget* widget, const std::string& name) {
+inline bool saveCaptureWhenDrawn(GtkWidget* widget, const std::string& name) {
     bool drawn = false;
     ui::whenDrawn(widget, std::chrono::milliseconds(300), [&drawn] { drawn = true; });
     if (!runUntil([&] { return drawn; })) return false;
     const char* dir = std::getenv("STORE_SCREENSHOTS");
     if (dir == nullptr) return false;
     std::filesystem::create_directories(dir);
-    return bool(ui::saveScreenshot(widget, std::filesystem::path(dir) / name));
+    return bool(ui::saveCapture(widget, std::filesystem::path(dir) / name));
 }
 
 }  // namespace store::testing

@@ -1,4 +1,4 @@
-#include "ui/screenshot.hpp"
+#include "ui/window_capture.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -8,25 +8,25 @@
 
 namespace store::ui {
 
-Status saveScreenshot(GtkWidget* widget, const std::string& path) {
+Status saveCapture(GtkWidget* widget, const std::string& path) {
     int width = gtk_widget_get_width(widget);
     int height = gtk_widget_get_height(widget);
     GtkNative* native = gtk_widget_get_native(widget);
     GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
-    if (width <= 0 || height <= 0 || renderer == nullptr) return fail("screenshot: widget is not shown");
+    if (width <= 0 || height <= 0 || renderer == nullptr) return fail("capture: widget is not shown");
 
     auto paintable = GObjectPtr<GdkPaintable>::adopt(gtk_widget_paintable_new(widget));
     GtkSnapshot* snapshot = gtk_snapshot_new();
     gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    if (node == nullptr) return fail("screenshot: nothing drawn");
+    if (node == nullptr) return fail("capture: nothing drawn");
     graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
     gsk_render_node_unref(node);
 
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    if (!gdk_texture_save_to_png(texture.get(), path.c_str())) return fail("screenshot: cannot write " + path);
+    if (!gdk_texture_save_to_png(texture.get(), path.c_str())) return fail("capture: cannot write " + path);
     return {};
 }
 

@@ -14,7 +14,7 @@
 namespace store::ui {
 
 // Renders what the widget shows now and writes it as a PNG file.
-Status saveScreenshot(GtkWidget* widget, const std::string& path);
+Status saveCapture(GtkWidget* widget, const std::string& path);
 
 // Calls done on the main loop once the widget has been painted and then
 // settle has passed, so content that arrives right after mapping is in.

@@ -1,0 +1,17 @@
+#pragma once
+
+// Asking the user to accept a package's vendor licence when a daemon refused
+// an operation for it, then repeating the operation.
+
+#include <string>
+#include <vector>
+
+#include "ui/page_host.hpp"
+
+namespace store::ui {
+
+// An empty list shows nothing. Accepting records the acceptance and retries
+// in the background; failures come back as toasts while the host lives.
+void showLicensePrompt(PageHost& host, const OperationView& view, const std::vector<std::string>& packages);
+
+}  // namespace store::ui

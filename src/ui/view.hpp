@@ -1,0 +1,54 @@
+#pragma once
+
+// One view of the window's view stack. The window keeps its views in a list,
+// in stack order, and loops over it at start-up, on view switches, for the
+// header's search toggle and refresh button and for operation events; a view
+// overrides only what it takes part in, and no code of the window names it.
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "core/domain.hpp"
+
+namespace store::ui {
+
+class View {
+public:
+    // The view's page in the stack and its tab in the switchers.
+    struct Tab {
+        const char* name = nullptr;
+        std::string title{};
+        const char* icon = nullptr;
+        bool shownAtStart = true;
+    };
+
+    View() = default;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    virtual ~View() = default;
+
+    virtual Tab tab() const = 0;
+    virtual GtkWidget* widget() const = 0;
+
+    // The window got its controller; views start in stack order.
+    virtual void start() {}
+    // The view became the visible one; only once there is a controller.
+    virtual void activated() {}
+
+    // Whether the header's search toggle shows on this view; setSearch
+    // follows the toggle (and Control+F) there.
+    virtual bool searchable() const { return false; }
+    virtual void setSearch(bool) {}
+
+    // The header's refresh button shows on this view with this tooltip, when
+    // it is not empty; refreshPressed runs on its click.
+    virtual std::string refreshTooltip() const { return ""; }
+    virtual void refreshPressed() {}
+
+    // The window's operation fan-out, in stack order, before the hooks.
+    virtual void operationProgress(const OperationView&) {}
+    virtual void operationCompleted(const OperationView&) {}
+};
+
+}  // namespace store::ui

@@ -1,0 +1,105 @@
+// Where each push of the core lands in the window.
+
+#include "ui/window_presenter.hpp"
+
+#include <glib/gi18n.h>
+
+#include "base/main_loop.hpp"
+#include "ui/explore.hpp"
+#include "ui/library.hpp"
+#include "ui/licence_prompt.hpp"
+#include "ui/sources.hpp"
+#include "ui/window.hpp"
+
+namespace store::ui {
+
+void WindowPresenter::post(std::function<void(Window&)> fn) const {
+    // Locked on the main thread only, so the window is released there too.
+    postToMain([weak = window_, fn = std::move(fn)] {
+        auto window = weak.lock();
+        if (window && !window->destroyed_) fn(*window);
+    });
+}
+
+std::string WindowPresenter::daemonText() const {
+    std::lock_guard guard(daemonTextMu_);
+    return daemonText_;
+}
+
+void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
+    std::string text = status.Ready() ? "" : _("Store daemons unavailable - install and update features are disabled");
+    {
+        std::lock_guard guard(daemonTextMu_);
+        daemonText_ = text;
+    }
+    post([text](Window& w) {
+        adw_banner_set_title(w.banner_, text.c_str());
+        adw_banner_set_revealed(w.banner_, !text.empty());
+    });
+}
+
+void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
+    post([results = std::move(results)](Window& w) { w.explore_->showResults(results); });
+}
+
+void WindowPresenter::ShowDetails(Package package) {
+    post([package = std::move(package)](Window& w) {
+        w.explore_->showDetails(package);
+        w.library_->showDetails(package);
+    });
+}
+
+void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates) {
+    post([duplicates = std::move(duplicates)](Window& w) { w.library_->showEntryDuplicates(duplicates); });
+}
+
+void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
+    post([packages = std::move(packages)](Window& w) { w.library_->showInstalled(packages); });
+}
+
+void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
+    post([updates = std::move(updates)](Window& w) { w.library_->showUpdates(updates); });
+}
+
+void WindowPresenter::ShowRepositories(Backend backend, std::vector<Repository> repositories) {
+    post([backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
+        w.sources_->showRepositories(backend, repositories);
+    });
+}
+
+void WindowPresenter::ShowBackends(std::vector<BackendInfo> backends) {
+    post([backends = std::move(backends)](Window& w) {
+        std::map<std::string, bool> disabled;
+        for (const auto& info : backends) {
+            if (info.Disabled) disabled[srcKey(info.Backend, info.Scope)] = true;
+        }
+        w.setDisabledSources(std::move(disabled));
+        w.sources_->showBackends(backends);
+    });
+}
+
+void WindowPresenter::OperationProgress(OperationView view) {
+    post([view = std::move(view)](Window& w) { w.fanOut(view, false); });
+}
+
+void WindowPresenter::OperationCompleted(OperationView view) {
+    post([view = std::move(view)](Window& w) {
+        w.fanOut(view, true);
+        w.toast(view.Error.empty() ? std::string(_("Operation completed"))
+                                   : std::string(_("Operation failed: ")) + view.Error);
+    });
+}
+
+void WindowPresenter::LicenseRequired(OperationView view, std::vector<std::string> packages) {
+    post([view = std::move(view), packages = std::move(packages)](Window& w) { showLicensePrompt(w, view, packages); });
+}
+
+void WindowPresenter::ShowError(std::string message) {
+    post([message = std::move(message)](Window& w) { w.toast(message); });
+}
+
+void WindowPresenter::ShowMessage(std::string message) {
+    post([message = std::move(message)](Window& w) { w.toast(message); });
+}
+
+}  // namespace store::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+// A PageHost for testing one page, card or dialog without the window: a
+// plain libadwaita window with a navigation view, a real icon cache, real
+// operation hooks, and a record of everything else the page asks for.
+//
+//   FakeHost host;
+//   host.ctrl = mockController;
+//   ExplorePage page(host);
+//   host.notify({.ID = "op", .State = "completed"}, true);
+//   EXPECT_EQ(host.toasts, ...);
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/iconcache.hpp"
+#include "ui/page_host.hpp"
+
+namespace store::testing {
+
+class FakeHost : public ui::PageHost {
+public:
+    FakeHost();
+    ~FakeHost() override;
+
+    std::shared_ptr<FrontendController> ctrl;
+    std::vector<std::string> toasts;
+    int patchedHeaders = 0;
+    int refreshSpins = 0;  // begun and not yet ended
+    unsigned updatesBadge = 0;
+    bool systemTabVisible = false;
+    bool systemNeedsAttention = false;
+    std::map<std::pair<Backend, Scope>, bool> disabledSources;
+
+    // An operation event, as the window fans it out to the hooks.
+    void notify(const OperationView& view, bool done) { hooks_.notify(view, done); }
+
+    std::shared_ptr<FrontendController> controller() const override { return ctrl; }
+    const Alive& alive() const override { return alive_; }
+    GtkWindow* gtkWindow() const override { return GTK_WINDOW(window_); }
+    AdwNavigationView* navigation() const override { return navigation_; }
+    ui::IconCache& icons() override { return icons_; }
+    void toast(const std::string& text) override { toasts.push_back(text); }
+    void patchHeader(AdwHeaderBar*) override { ++patchedHeaders; }
+    ui::OpHookHandle registerOpHook(ui::OpHook hook) override { return hooks_.add(std::move(hook)); }
+    void beginRefreshSpin() override { ++refreshSpins; }
+    void endRefreshSpin() override { --refreshSpins; }
+    void setUpdatesBadge(unsigned count) override { updatesBadge = count; }
+    void setSystemTabVisible(bool visible) override { systemTabVisible = visible; }
+    void setSystemNeedsAttention(bool attention) override { systemNeedsAttention = attention; }
+    bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
+    void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
+
+private:
+    AdwWindow* window_;
+    AdwNavigationView* navigation_;
+    ui::IconCache icons_;
+    ui::OpHooks hooks_;
+    Alive alive_;
+};
+
+}  // namespace store::testing
