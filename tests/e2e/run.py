@@ -16,13 +16,14 @@ Environment (set by meson; the defaults fit a build in build/default):
   E2E_ARTEFACTS   where each scenario's folder goes (default build/e2e)
 """
 
-import importlib.util
+import importlib.machinery
 import os
 import signal
 import subprocess
 import sys
 import time
 import traceback
+import types
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -37,9 +38,10 @@ GRACE = 15
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location(Path(path).stem, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """Imports a scenario file as a module named after it."""
+    module = types.ModuleType(Path(path).stem)
+    module.__file__ = str(path)
+    importlib.machinery.SourceFileLoader(module.__name__, str(path)).exec_module(module)
     return module
 
 

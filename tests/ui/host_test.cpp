@@ -159,24 +159,29 @@ struct DialogOnHost : ::testing::Test {
         runUntil([&] { return (dialog = adw_window_get_visible_dialog(ADW_WINDOW(host->gtkWindow()))) != nullptr; });
         return dialog ? ADW_ALERT_DIALOG(dialog) : nullptr;
     }
-    // A controller call that waits until the test lets it answer.
+    // Shows the licence prompt and accepts it; the daemon's refusal waits
+    // until the test releases it.
+    void acceptLicenceWhileTheDaemonWaits() {
+        EXPECT_CALL(*ctrl, AcceptNixLicense).WillOnce([this](auto&&...) {
+            called = true;
+            released.wait();
+            return store::Status(std::unexpected(Error("denied")));
+        });
+        ui::showLicensePrompt(*host, {.ID = "op", .Type = "install"}, {"unfree"});
+        alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        g_signal_emit_by_name(alert, "response", "accept");
+    }
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> called = false;
+    AdwAlertDialog* alert = nullptr;
 };
 
 // The user accepts, the dialog closes, and the daemon answers later: the
 // answer is still told while the host lives.
 TEST_F(DialogOnHost, ALicenceAnswerAfterTheDialogClosedIsStillTold) {
-    EXPECT_CALL(*ctrl, AcceptNixLicense).WillOnce([this](auto&&...) {
-        called = true;
-        released.wait();
-        return store::Status(std::unexpected(Error("denied")));
-    });
-    ui::showLicensePrompt(*host, {.ID = "op", .Type = "install"}, {"unfree"});
-    AdwAlertDialog* alert = presentedAlert();
-    ASSERT_NE(alert, nullptr);
-    g_signal_emit_by_name(alert, "response", "accept");
+    ASSERT_NO_FATAL_FAILURE(acceptLicenceWhileTheDaemonWaits());
     adw_dialog_force_close(ADW_DIALOG(alert));
     ASSERT_TRUE(runUntil([this] { return called.load(); }));
     release.set_value();
@@ -186,15 +191,7 @@ TEST_F(DialogOnHost, ALicenceAnswerAfterTheDialogClosedIsStillTold) {
 
 // The host goes while the daemon still works: its late answer is dropped.
 TEST_F(DialogOnHost, AnAnswerAfterTheHostWentIsDropped) {
-    EXPECT_CALL(*ctrl, AcceptNixLicense).WillOnce([this](auto&&...) {
-        called = true;
-        released.wait();
-        return store::Status(std::unexpected(Error("denied")));
-    });
-    ui::showLicensePrompt(*host, {.ID = "op", .Type = "install"}, {"unfree"});
-    AdwAlertDialog* alert = presentedAlert();
-    ASSERT_NE(alert, nullptr);
-    g_signal_emit_by_name(alert, "response", "accept");
+    ASSERT_NO_FATAL_FAILURE(acceptLicenceWhileTheDaemonWaits());
     ASSERT_TRUE(runUntil([this] { return called.load(); }));
     host.reset();
     release.set_value();
