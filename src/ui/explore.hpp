@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/request_tokens.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
 
@@ -18,8 +19,8 @@ public:
     void activated() override { loadCategoriesOnce(); }
 
     void loadCategoriesOnce() {}
-    void showResults(const std::vector<SearchResult>&) {}
-    void showDetails(const Package&) {}
+    void showResults(RequestTokens::Token, const std::vector<SearchResult>&) {}
+    void showDetails(RequestTokens::Token, const Package&) {}
 
 private:
     // The browse view's categories, until they arrive.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/request_tokens.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
 
@@ -20,10 +21,12 @@ public:
 
     void refresh() {}
     void loadOnce() {}
-    void showInstalled(const std::vector<InstalledPackage>&) {}
-    void showUpdates(const std::vector<UpdateInfo>&) {}
-    void showEntryDuplicates(const std::vector<EntryDuplicate>& duplicates) { duplicates_ = duplicates; }
-    void showDetails(const Package&) {}
+    void showInstalled(RequestTokens::Token, const std::vector<InstalledPackage>&) {}
+    void showUpdates(RequestTokens::Token, const std::vector<UpdateInfo>&) {}
+    void showEntryDuplicates(RequestTokens::Token, const std::vector<EntryDuplicate>& duplicates) {
+        duplicates_ = duplicates;
+    }
+    void showDetails(RequestTokens::Token, const Package&) {}
     void openDetail(const InstalledPackage&) {}
 
 private:

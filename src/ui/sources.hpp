@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/request_tokens.hpp"
 #include "ui/page.hpp"
 
 namespace store::ui {
@@ -14,8 +15,8 @@ public:
     using Page::Page;
 
     void present() {}
-    void showBackends(const std::vector<BackendInfo>&) {}
-    void showRepositories(const Backend&, const std::vector<Repository>&) {}
+    void showBackends(RequestTokens::Token, const std::vector<BackendInfo>&) {}
+    void showRepositories(RequestTokens::Token, const Backend&, const std::vector<Repository>&) {}
 };
 
 }  // namespace store::ui

@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include "base/main_loop.hpp"
+#include "base/request_tokens.hpp"
 #include "ui/explore.hpp"
 #include "ui/library.hpp"
 #include "ui/licence_prompt.hpp"
@@ -39,42 +40,46 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
-    post([results = std::move(results)](Window& w) { w.explore_->showResults(results); });
+    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) { w.explore_->showResults(tag, results); });
 }
 
 void WindowPresenter::ShowDetails(Package package) {
-    post([package = std::move(package)](Window& w) {
-        w.explore_->showDetails(package);
-        w.library_->showDetails(package);
+    post([tag = ReplyTag::current(), package = std::move(package)](Window& w) {
+        w.explore_->showDetails(tag, package);
+        w.library_->showDetails(tag, package);
     });
 }
 
 void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates) {
-    post([duplicates = std::move(duplicates)](Window& w) { w.library_->showEntryDuplicates(duplicates); });
+    post([tag = ReplyTag::current(), duplicates = std::move(duplicates)](Window& w) {
+        w.library_->showEntryDuplicates(tag, duplicates);
+    });
 }
 
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
-    post([packages = std::move(packages)](Window& w) { w.library_->showInstalled(packages); });
+    post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
+        w.library_->showInstalled(tag, packages);
+    });
 }
 
 void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
-    post([updates = std::move(updates)](Window& w) { w.library_->showUpdates(updates); });
+    post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) { w.library_->showUpdates(tag, updates); });
 }
 
 void WindowPresenter::ShowRepositories(Backend backend, std::vector<Repository> repositories) {
-    post([backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
-        w.sources_->showRepositories(backend, repositories);
+    post([tag = ReplyTag::current(), backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
+        w.sources_->showRepositories(tag, backend, repositories);
     });
 }
 
 void WindowPresenter::ShowBackends(std::vector<BackendInfo> backends) {
-    post([backends = std::move(backends)](Window& w) {
+    post([tag = ReplyTag::current(), backends = std::move(backends)](Window& w) {
         std::map<std::string, bool> disabled;
         for (const auto& info : backends) {
             if (info.Disabled) disabled[srcKey(info.Backend, info.Scope)] = true;
         }
         w.setDisabledSources(std::move(disabled));
-        w.sources_->showBackends(backends);
+        w.sources_->showBackends(tag, backends);
     });
 }
 

@@ -134,5 +134,48 @@ TEST(RequestTokens, OnlyTheLatestRequestsAnswerIsShown) {
     EXPECT_EQ(shown, "B");
 }
 
+// Explore and library both receive every details reply; a token taken by one
+// must never be current for the other.
+TEST(RequestTokens, AreUniqueAcrossPagesAndCanBeForgotten) {
+    RequestTokens explore;
+    RequestTokens library;
+    auto fromExplore = explore.next();
+    auto fromLibrary = library.next();
+    EXPECT_NE(fromExplore, fromLibrary);
+    EXPECT_FALSE(library.isCurrent(fromExplore));
+    EXPECT_FALSE(explore.isCurrent(RequestTokens::None));
+    explore.forget();
+    EXPECT_FALSE(explore.isCurrent(fromExplore));
+}
+
+// A push made while background work calls the controller carries that work's
+// tag; pushes made elsewhere, or after the call, carry none.
+TEST(ReplyTag, NamesTheRequestOnItsOwnThreadOnly) {
+    RequestTokens searches;
+    auto token = searches.next();
+    std::promise<void> tagged;
+    std::promise<void> seen;
+    RequestTokens::Token onOtherThread = 1234;
+    std::thread other([&] {
+        tagged.get_future().wait();
+        onOtherThread = ReplyTag::current();
+        seen.set_value();
+    });
+    {
+        ReplyTag outer(token);
+        EXPECT_EQ(ReplyTag::current(), token);
+        {
+            ReplyTag inner(token + 100);
+            EXPECT_EQ(ReplyTag::current(), token + 100);
+        }
+        EXPECT_EQ(ReplyTag::current(), token);
+        tagged.set_value();
+        seen.get_future().wait();
+    }
+    other.join();
+    EXPECT_EQ(onOtherThread, RequestTokens::None);
+    EXPECT_EQ(ReplyTag::current(), RequestTokens::None);
+}
+
 }  // namespace
 }  // namespace store
