@@ -23,6 +23,23 @@ std::string lowerCase(const std::string& text) {
 
 // Keeps the first hit of each backend and ID in place; a later installed
 // duplicate marks the kept hit installed, and is otherwise dropped.
+// Takes over what a later answer for the same package adds: that it is
+// installed, and the sources the kept answer lacks. Both daemons' sources
+// count, whichever answered first.
+void mergeDuplicate(SearchResult& kept, SearchResult& later) {
+    if (later.Installed) kept.Installed = true;
+    for (auto& source : later.Sources) {
+        auto same = std::ranges::find_if(kept.Sources, [&](const SearchSource& have) {
+            return have.Backend == source.Backend && have.Ref == source.Ref && have.Scope == source.Scope;
+        });
+        if (same == kept.Sources.end()) {
+            kept.Sources.push_back(std::move(source));
+        } else if (source.Installed) {
+            same->Installed = true;
+        }
+    }
+}
+
 void removeDuplicates(std::vector<SearchResult>& hits) {
     std::unordered_map<std::string, size_t> seen;
     seen.reserve(hits.size());
@@ -30,7 +47,7 @@ void removeDuplicates(std::vector<SearchResult>& hits) {
     for (size_t i = 0; i < hits.size(); ++i) {
         auto [at, isNew] = seen.try_emplace(hits[i].Backend + "|" + hits[i].ID, kept);
         if (!isNew) {
-            if (hits[i].Installed) hits[at->second].Installed = true;
+            mergeDuplicate(hits[at->second], hits[i]);
             continue;
         }
         if (kept != i) hits[kept] = std::move(hits[i]);
