@@ -12,6 +12,7 @@
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
 #include "base/log.hpp"
+#include "base/main_loop.hpp"
 #include "base/signal.hpp"
 #include "config.hpp"
 #include "core/controller.hpp"
@@ -71,7 +72,9 @@ void activate(Store& store, AdwApplication* app) {
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
                                                     store.window->presenter(), defaultLogger());
     store.window->SetController(store.controller);
-    store.controller->Start();
+    // The pings wait for the daemons; the window does not. The banner follows
+    // when they have answered or run out of time.
+    runInBackground([controller = store.controller] { controller->Start(); });
     captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
     gtk_window_present(store.window->gtkWindow());
 }

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 #include <unordered_map>
 
@@ -80,9 +81,12 @@ void Controller::Start() {
 }
 
 DaemonStatus Controller::Status() {
+    // Both at once: a daemon that hangs until the ping's deadline should not
+    // delay the other's answer.
+    auto user = std::async(std::launch::async, [this] { return user_ && user_->IsAvailable(); });
     DaemonStatus status;
     status.System = system_ && system_->IsAvailable();
-    status.User = user_ && user_->IsAvailable();
+    status.User = user.get();
     return status;
 }
 

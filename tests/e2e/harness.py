@@ -30,6 +30,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 from pathlib import Path
@@ -173,6 +174,7 @@ class Session:
         whatever they left (the accessibility bus's own processes)."""
         for _, process in reversed(self._processes):
             if process.poll() is None:
+                process.send_signal(signal.SIGCONT)  # a frozen daemon ends too
                 process.terminate()
                 try:
                     process.wait(timeout=5)
@@ -193,6 +195,12 @@ class Session:
         argv = [self._demod_program, f"--role={role}", f"--state-dir={self.folder / f'state-{role}'}",
                 f"--speed={speed}", f"--call-log={self.folder / f'calls-{role}.jsonl'}", "--ready-fd={fd}"]
         return self._start_until_ready(f"daemon-{role}", argv + list(options))
+
+    def freeze_daemon(self, role):
+        """Stops the daemon of role where it stands (SIGSTOP): it keeps its bus
+        names, but answers nothing, not even a ping."""
+        process = next(p for name, p in self._processes if name == f"daemon-{role}")
+        process.send_signal(signal.SIGSTOP)
 
     def start_daemons(self, system=(), user=()):
         """Both daemons, each with its own options."""

@@ -1,5 +1,7 @@
 """Starting the store from the command line."""
 
+import time
+
 from harness import scenario
 
 
@@ -16,3 +18,22 @@ def a_second_start_with_details_is_handed_to_the_running_store(s):
     s.wait(lambda: library.selected, "the library view")
     frames = [node for node in s.application().children() if node.role == "frame"]
     assert len(frames) == 1, f"the store shows {len(frames)} windows"
+
+
+@scenario(timeout=60)
+def daemons_that_never_answer_hold_up_nothing(s):
+    s.start_daemons()
+    s.freeze_daemon("system")
+    s.freeze_daemon("user")
+    began = time.monotonic()
+    window = s.start_store()
+    took = time.monotonic() - began
+    assert took < 8, f"the window took {took:.1f} s to show"
+
+    # The window answers while the ping waits: switching views works at once.
+    explore = window.find("page tab", "Explore")
+    explore.click()
+    s.wait(lambda: explore.selected, "the explore view", timeout=3)
+
+    # Once the pings have run out of time, the banner says so.
+    window.find("label", "Store daemons unavailable - install and update features are disabled", timeout=25)
