@@ -1,5 +1,6 @@
 """Starting the store from the command line."""
 
+import os
 import time
 
 from harness import scenario
@@ -37,3 +38,16 @@ def daemons_that_never_answer_hold_up_nothing(s):
 
     # Once the pings have run out of time, the banner says so.
     window.find("label", "Store daemons unavailable - install and update features are disabled", timeout=25)
+
+
+@scenario
+def a_flatpakref_that_is_not_a_small_file_is_refused(s):
+    s.start_daemons()
+    pipe = s.folder / "endless.flatpakref"  # a pipe nobody writes to would be read for ever
+    os.mkfifo(pipe)
+    huge = s.folder / "huge.flatpakref"
+    huge.write_text("[Flatpak Ref]\n" + "#" * (1024 * 1024))
+    window = s.start_store(str(pipe))
+    window.find("label", f"Could not open flatpakref: {pipe} is not a regular file")
+    s.run_store(str(huge))
+    window.find("label", f"Could not open flatpakref: {huge} is larger than 1 MiB")
