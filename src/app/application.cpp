@@ -14,6 +14,7 @@
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "base/startup_marks.hpp"
 #include "config.hpp"
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
@@ -76,6 +77,7 @@ void activate(Store& store, AdwApplication* app) {
     // when they have answered or run out of time.
     runInBackground([controller = store.controller] { controller->Start(); });
     captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
+    connectSignal(store.window->gtkWindow(), "map", [](GtkWidget*) { markStartup("mapped"); });
     gtk_window_present(store.window->gtkWindow());
 }
 
