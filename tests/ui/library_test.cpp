@@ -402,5 +402,42 @@ TEST_F(LibraryTest, StaleListsAreDropped) {
     EXPECT_EQ(host.refreshSpins, 0);
 }
 
+// For people to look at: the library with updates and tasks, and empty, wide and narrow.
+TEST_F(LibraryTest, Screenshots) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), page->widget());
+    auto capture = [&](int width, const std::string& name) {
+        gtk_window_set_default_size(GTK_WINDOW(window), width, 720);
+        gtk_window_present(GTK_WINDOW(window));
+        EXPECT_TRUE(runUntil([&] { return gtk_widget_get_width(window) == width; }));
+        EXPECT_TRUE(saveCaptureWhenDrawn(window, name));
+    };
+    capture(1100, "library-empty-1100.png");
+    capture(360, "library-empty-360.png");
+
+    auto tide = installed("org.tidewater.Tidewater", "Tidewater", "flatpak", "system", 41943040);
+    auto apt = installed("tidewater", "Tidewater", "apt", "system", 30408704);
+    tide.DesktopIDs = apt.DesktopIDs = {"org.tidewater.Tidewater.desktop"};
+    tide.AddonCount = 2;
+    page->showEntryDuplicates(RequestTokens::None,
+                              {{.ID = "org.tidewater.Tidewater.desktop", .Winner = "flatpak", .Loser = "apt"}});
+    page->showInstalled(RequestTokens::None, {tide, apt, installed("io.shelfmark.Shelfmark", "Shelfmark", "flatpak",
+                                                                   "user", 36700160)});
+    page->showUpdates(RequestTokens::None, {update("org.tidewater.Tidewater", "Tidewater", "flatpak", "system"),
+                                            update("io.shelfmark.Shelfmark", "Shelfmark", "flatpak", "user")});
+    auto running = op("op-1", OpUpdate, "io.shelfmark.Shelfmark", "flatpak", "user");
+    running.Status = "Downloading Shelfmark 3.1.0";
+    page->operationProgress(running);
+    auto failed = op("op-2", OpInstall, "hollowtide-radio", "snap", "system", StateFailed);
+    failed.Error = "download interrupted: the mirror sent a damaged archive";
+    page->operationCompleted(failed);
+    g_signal_emit_by_name(button(shownRows(page->updatesList())[1]), "clicked");
+    capture(1100, "library-1100.png");
+    capture(360, "library-360.png");
+    settle();
+    gtk_window_set_child(GTK_WINDOW(window), nullptr);
+    gtk_window_destroy(GTK_WINDOW(window));
+}
+
 }  // namespace
 }  // namespace store::testing
