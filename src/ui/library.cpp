@@ -8,7 +8,6 @@
 #include "base/signal.hpp"
 #include "ui/helpers.hpp"
 #include "ui/icon_address.hpp"
-#include "ui/iconcache.hpp"
 
 namespace store::ui {
 
@@ -191,12 +190,14 @@ void LibraryPage::refresh() {
 
 void LibraryPage::showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
+    duplicatesChanged_ = duplicatesChanged_ || duplicates != duplicates_;
     duplicates_ = duplicates;
 }
 
 void LibraryPage::showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
     installed_ = packages;
+    installedNames_ = sortNames(installed_);
     rebuildInstalled();
     refreshUpdateRows();
 }
@@ -218,20 +219,33 @@ void LibraryPage::openDetail(const InstalledPackage& package) {
 }
 
 void LibraryPage::rebuildInstalled() {
-    for (auto& [key, row] : installedRows_) gtk_list_box_remove(installedList_, row.row);
+    // Rows of unchanged packages are kept and only put in the new order, so a
+    // refresh or a sort does not build (and decode the icons of) every row again.
+    auto previous = std::move(installedRows_);
     installedRows_.clear();
-    refreshEmptyState();
-    if (installed_.empty() && updates_.empty() && downloads_.empty()) return;
-    for (std::size_t index : installedOrder(installed_, sortBy_)) {
-        const InstalledPackage& package = installed_[index];
-        std::string key = installedRowKey(package.Backend, package.Scope, package.ID);
-        if (installedRows_.contains(key)) continue;
-        InstalledRow row = buildInstalledRow(package, key);
-        gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, package));
-        gtk_list_box_append(installedList_, row.row);
-        installedRows_.emplace(std::move(key), std::move(row));
+    for (auto& [key, row] : previous) {
+        g_object_ref(row.row);
+        gtk_list_box_remove(installedList_, row.row);
     }
-    refreshInstalledTitle();
+    refreshEmptyState();
+    if (!showsEmpty()) {
+        for (std::size_t index : installedOrder(installed_, installedNames_, sortBy_)) {
+            const InstalledPackage& package = installed_[index];
+            std::string key = installedRowKey(package.Backend, package.Scope, package.ID);
+            if (installedRows_.contains(key)) continue;
+            auto kept = previous.find(key);
+            bool reuse = kept != previous.end() && kept->second.package == package && !duplicatesChanged_;
+            InstalledRow row = reuse ? kept->second : buildInstalledRow(package, key);
+            // A removal still running keeps its busy button.
+            setUninstallBusy(row.uninstall, removing_.contains(key));
+            gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, package));
+            gtk_list_box_append(installedList_, row.row);
+            installedRows_.emplace(std::move(key), std::move(row));
+        }
+        refreshInstalledTitle();
+    }
+    duplicatesChanged_ = false;
+    for (auto& [key, row] : previous) g_object_unref(row.row);
 }
 
 void LibraryPage::filterInstalled() {
@@ -257,7 +271,7 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
     gtk_image_set_pixel_size(GTK_IMAGE(icon), RowIconSize);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_widget_add_css_class(icon, "library-icon");
-    host_.icons().Apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackIcon);
+    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackIcon);
     gtk_box_append(GTK_BOX(box), icon);
 
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -286,8 +300,6 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
     gtk_widget_set_valign(out.uninstall, GTK_ALIGN_CENTER);
     gtk_widget_set_tooltip_text(out.uninstall, _("Uninstall"));
     nameAccessible(out.uninstall, _("Uninstall"));
-    // A removal still running when the list is rebuilt keeps its busy button.
-    setUninstallBusy(out.uninstall, removing_.contains(key));
     connectSignal(out.uninstall, "clicked", alive_.guard([this, key](GtkButton*) { onUninstallClicked(key); }));
     gtk_box_append(GTK_BOX(actions), out.uninstall);
     GtkWidget* next = gtk_image_new_from_icon_name("go-next-symbolic");
@@ -350,6 +362,7 @@ void LibraryPage::removeInstalled(const std::string& key) {
     std::erase_if(installed_, [&key](const InstalledPackage& package) {
         return installedRowKey(package.Backend, package.Scope, package.ID) == key;
     });
+    installedNames_ = sortNames(installed_);
     refreshEmptyState();
     refreshInstalledTitle();
 }

@@ -18,6 +18,7 @@
 
 #include "base/request_tokens.hpp"
 #include "ui/detail_page.hpp"
+#include "ui/library_icons.hpp"
 #include "ui/library_rules.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
@@ -131,6 +132,7 @@ private:
     GtkWidget* column_ = nullptr;
     StatusStack content_;
     DetailPage detail_;
+    RowIcons rowIcons_{host_.icons()};
 
     std::string searchFilter_;
     bool loaded_ = false;
@@ -138,13 +140,18 @@ private:
     RequestTokens updateRequests_;
 
     std::vector<InstalledPackage> installed_;
+    // installed_'s sort names, made when the list arrives.
+    std::vector<std::string> installedNames_;
     std::vector<EntryDuplicate> duplicates_;
+    // Since the installed rows were built: their notes must be made again.
+    bool duplicatesChanged_ = false;
     // Sorted; rows follow this order.
     std::vector<UpdateInfo> updates_;
     std::map<std::string, UpdateRow> updateRows_;
     std::map<std::string, InstalledRow> installedRows_;
     std::map<std::string, DownloadRow> downloads_;
     std::map<std::string, std::string> downloadKey_;
+    std::size_t finishedTasks_ = 0;
     // Scopes whose update-all runs.
     std::set<Scope> pendingApply_;
     // Row keys of single updates and removals in flight.

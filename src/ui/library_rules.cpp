@@ -79,19 +79,22 @@ bool matchUpdate(std::string_view filter, const UpdateInfo& update) {
     return filter.empty() || has(update.Name, filter) || has(update.PackageID, filter) || has(update.Backend, filter);
 }
 
-std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages, LibrarySort sort) {
-    // Lower-casing is the costly part: once per package, not once per comparison.
+std::vector<std::string> sortNames(const std::vector<InstalledPackage>& packages) {
     std::vector<std::string> names;
     names.reserve(packages.size());
     for (const auto& package : packages) names.push_back(lowered(displayName(package)));
+    return names;
+}
+
+std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages,
+                                        const std::vector<std::string>& names, LibrarySort sort) {
     std::vector<std::size_t> order(packages.size());
     std::iota(order.begin(), order.end(), 0);
     if (sort == LibrarySort::Size) {
-        std::vector<std::int64_t> sizes;
-        sizes.reserve(packages.size());
-        for (const auto& package : packages) sizes.push_back(installedSize(package));
         std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-            if (sizes[a] != sizes[b]) return sizes[a] > sizes[b];
+            std::int64_t sa = installedSize(packages[a]);
+            std::int64_t sb = installedSize(packages[b]);
+            if (sa != sb) return sa > sb;
             return names[a] < names[b];
         });
     } else {

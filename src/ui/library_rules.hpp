@@ -39,9 +39,12 @@ bool matchInstalled(std::string_view filter, const InstalledPackage& package);
 // The filter occurs in the lower-cased name, package ID or backend.
 bool matchUpdate(std::string_view filter, const UpdateInfo& update);
 
+// The lower-cased display names the order compares, made once per list.
+std::vector<std::string> sortNames(const std::vector<InstalledPackage>& packages);
 // The positions of the packages in display order, stable: by name (then
-// backend, then ID), or larger size first (then name).
-std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages, LibrarySort sort);
+// backend, then ID), or larger size first (then name); names from sortNames.
+std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages,
+                                        const std::vector<std::string>& names, LibrarySort sort);
 // Updates by lower-cased name (or ID), then backend, scope and ID.
 std::vector<UpdateInfo> sortedUpdates(std::vector<UpdateInfo> updates);
 

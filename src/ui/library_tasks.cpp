@@ -83,6 +83,7 @@ void LibraryPage::trackDownload(const OperationView& view, bool done) {
             if (row != downloads_.end() && row->second.done) {
                 gtk_list_box_remove(downloadsList_, row->second.row);
                 downloads_.erase(row);
+                --finishedTasks_;
             }
         }
         DownloadRow row = buildDownloadRow(view);
@@ -94,6 +95,7 @@ void LibraryPage::trackDownload(const OperationView& view, bool done) {
     gtk_progress_bar_set_fraction(row.progress, view.Progress);
     if (!view.Status.empty()) gtk_label_set_text(row.status, view.Status.c_str());
     if (done) {
+        finishedTasks_ += row.done ? 0 : 1;
         row.done = true;
         gtk_progress_bar_set_fraction(row.progress, 1);
         if (std::string status = finishedStatus(view); !status.empty()) gtk_label_set_text(row.status, status.c_str());
@@ -104,9 +106,7 @@ void LibraryPage::trackDownload(const OperationView& view, bool done) {
 
 void LibraryPage::refreshDownloadsVisibility() {
     gtk_widget_set_visible(downloadsSection_, searchFilter_.empty() && !downloads_.empty());
-    bool anyDone = false;
-    for (const auto& [id, row] : downloads_) anyDone = anyDone || row.done;
-    gtk_widget_set_visible(GTK_WIDGET(clearBtn_), anyDone);
+    gtk_widget_set_visible(GTK_WIDGET(clearBtn_), finishedTasks_ > 0);
 }
 
 void LibraryPage::onClearFinished() {
@@ -115,6 +115,7 @@ void LibraryPage::onClearFinished() {
         gtk_list_box_remove(downloadsList_, entry.second.row);
         return true;
     });
+    finishedTasks_ = 0;
     std::erase_if(downloadKey_, [this](const auto& entry) { return !downloads_.contains(entry.second); });
     refreshDownloadsVisibility();
     refreshEmptyState();

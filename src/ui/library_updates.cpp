@@ -6,7 +6,6 @@
 #include "base/alive.hpp"
 #include "base/signal.hpp"
 #include "ui/icon_address.hpp"
-#include "ui/iconcache.hpp"
 #include "ui/library.hpp"
 
 namespace store::ui {
@@ -163,7 +162,7 @@ void LibraryPage::applyUpdateIcon(const std::map<std::string, const InstalledPac
     if (auto it = byID.find(row.update.PackageID); it != byID.end()) {
         url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
     }
-    host_.icons().Apply(row.icon, url, FallbackIcon);
+    rowIcons_.apply(row.icon, url, FallbackIcon);
 }
 
 void LibraryPage::onSingleUpdate(const std::string& key) {

@@ -394,12 +394,13 @@ TEST_F(LibraryTest, TaskRowsFollowTheirOperationAndOnlyFinishedOnesGiveWay) {
 
 TEST_F(LibraryTest, StaleListsAreDropped) {
     page->refresh();
-    settle();
+    EXPECT_EQ(host.refreshSpins, 1);
+    // The spinner stops once both lists have come back.
+    EXPECT_TRUE(runUntil([&] { return host.refreshSpins == 0; }));
     page->showInstalled(RequestTokens::None, {installed("a", "A", "flatpak", "user")});
     RequestTokens other;
     page->showInstalled(other.next(), {});
     EXPECT_EQ(shownRows(page->installedList()).size(), 1u);
-    EXPECT_EQ(host.refreshSpins, 0);
 }
 
 // For people to look at: the library with updates and tasks, and empty, wide and narrow.

@@ -62,7 +62,7 @@ TEST(LibraryRules, InstalledOrder) {
         // name, case-insensitive; packages without a size last, stable.
         {LibrarySort::Size, {6, 2, 0, 3, 1, 4, 5}},
     };
-    for (const auto& c : cases) EXPECT_EQ(installedOrder(list, c.sort), c.order);
+    for (const auto& c : cases) EXPECT_EQ(installedOrder(list, sortNames(list), c.sort), c.order);
 }
 
 TEST(LibraryRules, SortedUpdates) {
