@@ -159,13 +159,18 @@ void ProgressEvents(benchmark::State& state) {
                          .Status = "Downloading"});
     }
     for (auto _ : state) {
-        Page p;
+        state.PauseTiming();
+        auto p = std::make_unique<Page>();
+        state.ResumeTiming();
         for (int e = 0; e < EventsPerOperation; ++e) {
             for (auto& view : views) {
                 view.Progress = e / double(EventsPerOperation);
-                p.page.operationProgress(view);
+                p->page.operationProgress(view);
             }
         }
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(ProgressEvents)->Unit(benchmark::kMillisecond);

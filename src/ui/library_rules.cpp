@@ -99,7 +99,7 @@ std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& pac
         });
     } else {
         std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-            if (names[a] != names[b]) return names[a] < names[b];
+            if (int byName = names[a].compare(names[b]); byName != 0) return byName < 0;
             const auto& pa = packages[a];
             const auto& pb = packages[b];
             if (pa.Backend != pb.Backend) return pa.Backend < pb.Backend;

@@ -75,7 +75,8 @@ LibraryPage::DownloadRow LibraryPage::buildDownloadRow(const OperationView& view
 void LibraryPage::trackDownload(const OperationView& view, bool done) {
     if (isOSOp(view.Type)) return;
     auto it = downloads_.find(view.ID);
-    if (it == downloads_.end()) {
+    bool added = it == downloads_.end();
+    if (added) {
         std::string key = downloadKey(view);
         // A finished task of the same kind gives way to the new one; a running one stays.
         if (auto older = downloadKey_.find(key); older != downloadKey_.end()) {
@@ -93,15 +94,20 @@ void LibraryPage::trackDownload(const OperationView& view, bool done) {
     }
     DownloadRow& row = it->second;
     gtk_progress_bar_set_fraction(row.progress, view.Progress);
-    if (!view.Status.empty()) gtk_label_set_text(row.status, view.Status.c_str());
+    if (!view.Status.empty() && view.Status != gtk_label_get_text(row.status)) {
+        gtk_label_set_text(row.status, view.Status.c_str());
+    }
     if (done) {
         finishedTasks_ += row.done ? 0 : 1;
         row.done = true;
         gtk_progress_bar_set_fraction(row.progress, 1);
         if (std::string status = finishedStatus(view); !status.empty()) gtk_label_set_text(row.status, status.c_str());
     }
-    refreshDownloadsVisibility();
-    refreshEmptyState();
+    // Progress alone changes nothing around the row.
+    if (added || done) {
+        refreshDownloadsVisibility();
+        refreshEmptyState();
+    }
 }
 
 void LibraryPage::refreshDownloadsVisibility() {
