@@ -10,7 +10,9 @@
 
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
+#include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
+#include "ui/iconcache.hpp"
 #include "ui/library.hpp"
 
 namespace store::testing {
@@ -401,6 +403,36 @@ TEST_F(LibraryTest, StaleListsAreDropped) {
     RequestTokens other;
     page->showInstalled(other.next(), {});
     EXPECT_EQ(shownRows(page->installedList()).size(), 1u);
+}
+
+// An icon file is decoded away from the main thread, once: later rows get it at once.
+TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
+    auto dir = TempDir::create();
+    ASSERT_TRUE(dir);
+    std::string path = dir->file("icon.png");
+    std::vector<guchar> pixels(16 * 16 * 4, 0x80);
+    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+    GdkTexture* texture = gdk_memory_texture_new(16, 16, GDK_MEMORY_R8G8B8A8, bytes, 16 * 4);
+    ASSERT_TRUE(gdk_texture_save_to_png(texture, path.c_str()));
+    g_object_unref(texture);
+    g_bytes_unref(bytes);
+
+    ui::IconCache cache(dir->path());
+    ui::RowIcons icons(cache);
+    auto image = [] { return GObjectPtr<GtkImage>::ref(GTK_IMAGE(gtk_image_new())); };
+    auto first = image();
+    auto gone = image();
+    icons.apply(first.get(), "file://" + path, "fallback-icon");
+    icons.apply(gone.get(), "file://" + path, "fallback-icon");
+    EXPECT_EQ(gtk_image_get_storage_type(first.get()), GTK_IMAGE_ICON_NAME);
+    gone = {};  // a row dropped while its icon is decoded
+    ASSERT_TRUE(runUntil([&] { return gtk_image_get_storage_type(first.get()) == GTK_IMAGE_PAINTABLE; }));
+    auto later = image();
+    icons.apply(later.get(), "file://" + path, "fallback-icon");
+    EXPECT_EQ(gtk_image_get_paintable(later.get()), gtk_image_get_paintable(first.get()));
+    // Icon names and missing files go to the icon cache as they are.
+    icons.apply(later.get(), "starred-symbolic", "fallback-icon");
+    EXPECT_STREQ(gtk_image_get_icon_name(later.get()), "starred-symbolic");
 }
 
 // For people to look at: the library with updates and tasks, and empty, wide and narrow.
