@@ -1,10 +1,25 @@
 #pragma once
 
-// The "library" view: installed apps, updates and tasks.
+// The "library" view: pending updates, tasks and installed apps in one
+// column. library.cpp builds the page, loads it and keeps the installed list;
+// library_updates.cpp the updates section; library_tasks.cpp the tasks
+// section and the reactions to operation events. The rules they follow
+// (texts, keys, order, filters) are in library_rules.hpp.
+//
+// Updates, running updates and removals are keyed by backend, scope and ID
+// (installedRowKey), so one package in two scopes or backends is two rows
+// that finish apart. Rows are built when a list arrives or the order
+// changes; the filter only shows and hides them.
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/request_tokens.hpp"
+#include "ui/detail_page.hpp"
+#include "ui/library_icons.hpp"
+#include "ui/library_rules.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
 
@@ -18,21 +33,130 @@ public:
     void activated() override { loadOnce(); }
     std::string refreshTooltip() const override;
     void refreshPressed() override { refresh(); }
+    void operationProgress(const OperationView& view) override;
+    void operationCompleted(const OperationView& view) override;
 
-    void refresh() {}
-    void loadOnce() {}
-    void showInstalled(RequestTokens::Token, const std::vector<InstalledPackage>&) {}
-    void showUpdates(RequestTokens::Token, const std::vector<UpdateInfo>&) {}
-    void showEntryDuplicates(RequestTokens::Token, const std::vector<EntryDuplicate>& duplicates) {
-        duplicates_ = duplicates;
-    }
-    void showDetails(RequestTokens::Token, const Package&) {}
-    void openDetail(const InstalledPackage&) {}
+    // Reloads installed apps and updates from both daemons.
+    void refresh();
+    void loadOnce();
+    void showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages);
+    void showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates);
+    void showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates);
+    void showDetails(RequestTokens::Token tag, const Package& package);
+    void openDetail(const InstalledPackage& package);
+
+    // What the tests look at.
+    bool showsEmpty() const { return content_.state() == StatusStack::State::Empty; }
+    GtkListBox* installedList() const { return installedList_; }
+    GtkListBox* updatesList() const { return updatesList_; }
+    GtkListBox* tasksList() const { return downloadsList_; }
+    GtkLabel* installedHeading() const { return installedTitle_; }
+    GtkLabel* updatesHeading() const { return updatesTitle_; }
+    GtkButton* updateAllButton() const { return updateAllBtn_; }
+    GtkButton* clearButton() const { return clearBtn_; }
+    GtkWidget* updatesSection() const { return updatesSection_; }
+    GtkWidget* tasksSection() const { return downloadsSection_; }
+    void setSort(LibrarySort sort);
 
 private:
-    // Empty until something is installed, updated or running.
+    struct InstalledRow {
+        GtkWidget* row = nullptr;
+        GtkWidget* uninstall = nullptr;
+        InstalledPackage package{};
+    };
+    struct UpdateRow {
+        GtkWidget* row = nullptr;
+        GtkImage* icon = nullptr;
+        GtkLabel* name = nullptr;
+        GtkButton* button = nullptr;
+        GtkLabel* label = nullptr;
+        GtkSpinner* spinner = nullptr;
+        UpdateInfo update{};
+    };
+    struct DownloadRow {
+        GtkWidget* row = nullptr;
+        GtkLabel* title = nullptr;
+        GtkLabel* status = nullptr;
+        GtkProgressBar* progress = nullptr;
+        bool done = false;
+    };
+
+    // library.cpp
+    GtkWidget* buildColumn();
+    GtkWidget* buildInstalledSection();
+    GtkWidget* buildSortButton();
+    void onSearchChanged();
+    // Empty exactly when nothing is installed, pending or listed as a task.
+    void refreshEmptyState();
+    void rebuildInstalled();
+    void filterInstalled();
+    void refreshInstalledTitle();
+    InstalledRow buildInstalledRow(const InstalledPackage& package, const std::string& key);
+    void onUninstallClicked(const std::string& key);
+    void doUninstall(const std::string& key);
+    void setUninstallBusy(GtkWidget* button, bool busy);
+    void removeInstalled(const std::string& key);
+
+    // library_updates.cpp
+    GtkWidget* buildUpdatesSection();
+    void rebuildUpdates();
+    void filterUpdates();
+    void refreshUpdateRows();
+    void buildUpdateRow(const std::map<std::string, const InstalledPackage*>& byID, const UpdateInfo& update);
+    void applyUpdateIcon(const std::map<std::string, const InstalledPackage*>& byID, UpdateRow& row);
+    void onSingleUpdate(const std::string& key);
+    void applyUpdatingState(UpdateRow& row);
+    void resetUpdateButton(UpdateRow& row);
+    void onUpdateAll();
+    void restoreUpdateAll();
+    void removeUpdate(const std::string& key);
+
+    // library_tasks.cpp
+    GtkWidget* buildDownloadsSection();
+    void trackDownload(const OperationView& view, bool done);
+    DownloadRow buildDownloadRow(const OperationView& view);
+    void refreshDownloadsVisibility();
+    void onClearFinished();
+
+    // Built by the constructor, before the page's other members.
+    GtkWidget* updatesSection_ = nullptr;
+    GtkLabel* updatesTitle_ = nullptr;
+    GtkListBox* updatesList_ = nullptr;
+    GtkButton* updateAllBtn_ = nullptr;
+    GtkWidget* downloadsSection_ = nullptr;
+    GtkListBox* downloadsList_ = nullptr;
+    GtkButton* clearBtn_ = nullptr;
+    GtkLabel* installedTitle_ = nullptr;
+    GtkListBox* installedList_ = nullptr;
+    LibrarySort sortBy_ = LibrarySort::Name;
+    GtkWidget* column_ = nullptr;
     StatusStack content_;
+    DetailPage detail_;
+    RowIcons rowIcons_{host_.icons()};
+
+    std::string searchFilter_;
+    bool loaded_ = false;
+    RequestTokens installedRequests_;
+    RequestTokens updateRequests_;
+
+    std::vector<InstalledPackage> installed_;
+    // installed_'s sort names, made when the list arrives.
+    std::vector<std::string> installedNames_;
     std::vector<EntryDuplicate> duplicates_;
+    // Since the installed rows were built: their notes must be made again.
+    bool duplicatesChanged_ = false;
+    // Sorted; rows follow this order.
+    std::vector<UpdateInfo> updates_;
+    std::map<std::string, UpdateRow> updateRows_;
+    std::map<std::string, InstalledRow> installedRows_;
+    std::map<std::string, DownloadRow> downloads_;
+    std::map<std::string, std::string> downloadKey_;
+    std::size_t finishedTasks_ = 0;
+    // Scopes whose update-all runs.
+    std::set<Scope> pendingApply_;
+    // Row keys of single updates and removals in flight.
+    std::set<std::string> updating_;
+    std::set<std::string> removing_;
 };
 
 }  // namespace store::ui

@@ -52,7 +52,14 @@ StatusStack::StatusStack(GtkWidget* content, Texts texts, std::function<void()> 
         texts.loadingIcon != nullptr ? statusPage(texts.loadingIcon, texts.loading) : spinnerOver(texts.loading);
     gtk_stack_add_named(stack_, loading, childName(State::Loading));
     gtk_stack_add_named(stack_, content, childName(State::Content));
-    gtk_stack_add_named(stack_, statusPage(texts.emptyIcon, texts.emptyTitle), childName(State::Empty));
+    GtkWidget* empty = statusPage(texts.emptyIcon, texts.emptyTitle);
+    if (!texts.emptyDescription.empty()) {
+        // The description is markup; the text is not.
+        gchar* escaped = g_markup_escape_text(texts.emptyDescription.c_str(), -1);
+        adw_status_page_set_description(ADW_STATUS_PAGE(empty), escaped);
+        g_free(escaped);
+    }
+    gtk_stack_add_named(stack_, empty, childName(State::Empty));
     error_ = ADW_STATUS_PAGE(statusPage("dialog-error-symbolic", texts.errorTitle));
     if (retry) {
         GtkWidget* button = gtk_button_new_with_label(_("Try Again"));

@@ -32,6 +32,8 @@ public:
         const char* emptyIcon = nullptr;
         std::string emptyTitle{};
         std::string errorTitle{};
+        // Plain text below the empty title.
+        std::string emptyDescription{};
     };
 
     // content is shown in the Content state. With retry, the error state

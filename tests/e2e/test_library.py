@@ -1,0 +1,220 @@
+"""The library: installed apps, pending updates and tasks."""
+
+import re
+import shutil
+from pathlib import Path
+
+from harness import scenario
+
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
+HOLLOWTIDE_FAILURE = "download interrupted: the mirror sent a damaged archive"
+
+
+def seed(s):
+    """Both daemons start from the fixture's installed packages (see its README)."""
+    for role in ("system", "user"):
+        folder = s.folder / f"state-{role}"
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy(FIXTURES / f"{role}-installed.json", folder / "installed.json")
+
+
+def start(s, seeded=False):
+    """Both daemons, with steps short but not instant: an operation's signals
+    then come after the call that started it has been answered."""
+    if seeded:
+        seed(s)
+    for role in ("system", "user"):
+        s.start_daemon(role, speed=0.1)
+    return open_library(s, s.start_store())
+
+
+def open_library(s, window):
+    tab = window.find("page tab", "Library")
+    if not tab.selected:
+        tab.click()
+    s.wait(lambda: tab.selected, "the library view")
+    return window
+
+
+def rows(window, name=None):
+    """The list rows on screen, each once: the accessibility tree may reach
+    one node along two paths."""
+    found, seen = [], set()
+    for row in window.find_all("list item", name):
+        if id(row.accessible) not in seen:
+            seen.add(id(row.accessible))
+            found.append(row)
+    return found
+
+
+def installed_rows(window):
+    return [row for row in rows(window) if row.has("button", "Uninstall")]
+
+
+def update_rows(window, name=None):
+    return [row for row in rows(window, name) if row.has("button", "Update")]
+
+
+def task_status(window, title):
+    """The status text of the task row with that title."""
+    row = window.find("list item", title)
+    labels = [label.text for label in row.find_all("label")]
+    return labels[1] if len(labels) > 1 else ""
+
+
+def wait_task(s, window, title, status):
+    s.wait(lambda: task_status(window, title) == status, f"the task {title!r} to read {status!r}")
+
+
+def update_all_button(window):
+    return window.find("button", re.compile("^(Update All|Updating...)$"))
+
+
+@scenario
+def the_headings_count_installed_apps_and_updates(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    window.find("label", "Pending Updates · 8")
+    s.wait(lambda: len(installed_rows(window)) == 19, "19 installed rows")
+    assert len(update_rows(window)) == 8, f"{len(update_rows(window))} update rows"
+    s.screenshot("library")
+
+
+@scenario
+def the_same_package_in_two_scopes_has_two_rows_that_update_apart(s):
+    window = start(s, seeded=True)
+    window.find("label", "5 Installed Apps")
+    window.find("label", "Pending Updates · 5")
+    tidewater = s.wait(lambda: update_rows(window, "Tidewater"), "the Tidewater update rows")
+    assert len(tidewater) == 2, f"{len(tidewater)} Tidewater update rows"
+    user_row = next(row for row in tidewater if row.has("label", re.compile("this user")))
+    user_row.find("button", "Update").click()
+    wait_task(s, window, "Updating org.tidewater.Tidewater · flatpak", "Done")
+    window.find("label", "Pending Updates · 4")
+    rows = update_rows(window, "Tidewater")
+    assert len(rows) == 1 and rows[0].has("label", re.compile("all users")), "the system scope's row stays"
+    assert "sensitive" in rows[0].find("button", "Update").states, "the other row's button is untouched"
+
+
+@scenario
+def typing_a_filter_narrows_installed_and_update_rows_and_hides_tasks(s):
+    window = start(s)
+    window.find("label", "Pending Updates · 8")
+    s.wait(lambda: update_rows(window, "Starlit Solitaire"), "the Starlit Solitaire update")[0].find(
+        "button", "Update").click()
+    window.find("label", "Tasks")
+    s.press("<Control>f")
+    window.find("entry", "Search installed apps")
+    s.type("tide")
+    window.find("label", "1 of 19 Installed Apps")
+    window.find("label", "Pending Updates · 1 of 7")
+    assert [row.name for row in installed_rows(window)] == ["Tidewater"], installed_rows(window)
+    assert [row.name for row in update_rows(window)] == ["Tidewater"], update_rows(window)
+    assert not window.has("label", "Tasks"), "the tasks are hidden while filtering"
+    s.press("<Control>a")
+    s.press("BackSpace")
+    window.find("label", "19 Installed Apps")
+    window.find("label", "Tasks")
+
+
+@scenario
+def sorting_by_size_puts_the_largest_first(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    by_name = [row.name for row in installed_rows(window)]
+    assert by_name == sorted(by_name, key=str.lower), by_name
+    window.find("toggle button", "Sort").click()
+    # GTK gives a radio button no action: the keyboard picks it, from "Name" where the focus starts.
+    name = window.find("radio button", "Name")
+    s.wait(lambda: name.focused, "the focus on Name")
+    s.press("Down")
+    size = window.find("radio button", "Size")
+    s.wait(lambda: size.focused, "the focus on Size")
+    s.press("space")
+    # Driftwood Browser, at 250 MiB installed, is the largest of the demo's installed apps.
+    s.wait(lambda: installed_rows(window)[0].name == "Driftwood Browser",
+           "Driftwood Browser first", timeout=10)
+    s.wait(lambda: [row.name for row in installed_rows(window)] != by_name, "a new order")
+
+
+@scenario
+def uninstalling_removes_the_row_and_lists_the_task(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    row = window.find("list item", "Shelfmark")
+    row.find("button", "Uninstall").click()
+    dialog = window.find("alert", "Uninstall Shelfmark?")
+    dialog.find("button", "Uninstall").click()
+    wait_task(s, window, "Removing io.shelfmark.Shelfmark · flatpak", "Done")
+    window.find("label", "18 Installed Apps")
+    s.wait(lambda: not [r for r in installed_rows(window) if r.name == "Shelfmark"], "the Shelfmark row to go")
+
+
+@scenario
+def updating_one_app_removes_its_row(s):
+    window = start(s)
+    window.find("label", "Pending Updates · 8")
+    row = s.wait(lambda: update_rows(window, "Starlit Solitaire"), "the Starlit Solitaire update")[0]
+    row.find("button", "Update").click()
+    wait_task(s, window, "Updating games.pebblehouse.StarlitSolitaire · flatpak", "Done")
+    window.find("label", "Pending Updates · 7")
+    s.wait(lambda: not update_rows(window, "Starlit Solitaire"), "the updated row to go")
+    # The installed row shows the new version.
+    window.find("list item", "Starlit Solitaire").find("label", re.compile(r"^1\.9\.0"))
+
+
+@scenario
+def updating_all_clears_every_update(s):
+    window = start(s)
+    window.find("label", "Pending Updates · 8")
+    update_all_button(window).click()
+    s.wait(lambda: not update_rows(window), "every update row to go")
+    s.wait(lambda: not window.has("label", re.compile("^Pending Updates")), "the updates section to go")
+    s.wait(lambda: len(rows(window, "Updating all apps")) == 2, "a task per scope")
+    for row in rows(window, "Updating all apps"):
+        s.wait(lambda: row.find_all("label")[1].text == "Done", "each update-all to be done")
+
+
+@scenario
+def an_update_all_that_fails_half_way_keeps_what_was_not_updated(s):
+    window = start(s, seeded=True)
+    window.find("label", "Pending Updates · 5")
+    update_all_button(window).click()
+    s.wait(lambda: any(re.match("^Failed: could not update Hollowtide Radio", row.find_all("label")[1].text)
+                       for row in rows(window, "Updating all apps")), "the failed update-all")
+    # Updated packages are gone; the one that failed stays, and can be tried again.
+    s.wait(lambda: [row.name for row in update_rows(window)] == ["Hollowtide Radio"], "only Hollowtide left")
+    window.find("label", "Pending Updates · 1")
+    button = window.find("button", "Update All")
+    s.wait(lambda: "sensitive" in button.states, "Update All to be sensitive again")
+
+
+@scenario
+def a_failing_update_shows_its_error_and_can_be_tried_again(s):
+    window = start(s, seeded=True)
+    row = s.wait(lambda: update_rows(window, "Hollowtide Radio"), "the Hollowtide Radio update")[0]
+    row.find("button", "Update").click()
+    wait_task(s, window, "Updating hollowtide-radio · snap", "Failed: " + HOLLOWTIDE_FAILURE)
+    button = update_rows(window, "Hollowtide Radio")[0].find("button", "Update")
+    s.wait(lambda: "sensitive" in button.states, "the Update button to come back")
+    window.find("label", "Pending Updates · 5")
+
+
+@scenario(timeout=45)
+def clearing_tasks_keeps_running_ones(s):
+    seed(s)
+    # The system daemon's operations take minutes; the user daemon's end at once.
+    s.start_daemon("system", speed=200)
+    s.start_daemon("user", speed=0.1)
+    window = open_library(s, s.start_store())
+    s.wait(lambda: update_rows(window, "Starlit Solitaire"), "the Starlit Solitaire update")[0].find(
+        "button", "Update").click()
+    wait_task(s, window, "Updating games.pebblehouse.StarlitSolitaire · flatpak", "Done")
+    inkwell = s.wait(lambda: update_rows(window, "Inkwell"), "the Inkwell update")[0]
+    inkwell.find("button", "Update").click()
+    window.find("list item", "Updating inkwell · apt")
+    window.find("button", "Clear Finished Tasks").click()
+    s.wait(lambda: not window.has("list item", "Updating games.pebblehouse.StarlitSolitaire · flatpak"),
+           "the finished task to go")
+    assert window.has("list item", "Updating inkwell · apt"), "the running task stays"
+    s.screenshot("running-task")
