@@ -134,7 +134,9 @@ TEST_F(ControllerWithDaemons, AnInstallReportsProgressThenCompletion) {
 }
 
 TEST_F(ControllerWithDaemons, BothDaemonsAreAskedAtOnce) {
-    constexpr auto delay = 600ms;
+    // Long enough that the reply's own cost, under a sanitizer on a busy machine,
+    // stays well below a second delay.
+    constexpr auto delay = 2000ms;
     start({"--delay=Search:" + std::to_string(delay.count())});
     auto started = std::chrono::steady_clock::now();
     controller->Search(Context::background().withTimeout(10s), {.Text = "a"});
