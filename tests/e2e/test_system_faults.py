@@ -2,8 +2,10 @@
 failure is told, and the view with its way back stays; and every control of
 the view and its dialogs has a name."""
 
+import re
+
 from harness import scenario, unnamed_controls
-from system_view import choose, dialog, open_system, press_row, start
+from system_view import calls_of, choose, dialog, open_system, press_row, start
 
 
 @scenario
@@ -55,6 +57,21 @@ def a_refused_rollback_says_so(s):
     window.find("button", "Roll Back").click()
     dialog(window, "Roll back the operating system?").find("button", "Roll Back").click()
     window.find("label", "Could not roll back: os rollback: the previous image is gone")
+
+
+@scenario
+def the_window_answers_while_the_login_manager_takes_its_time(s):
+    window = open_system(s, start(s, fixture="staged-other-channel.json", system=["--delay=Reboot:5000"]))
+    window.find("button", "Restart…").click()
+    dialog(window, "Restart now?").find("button", "Restart").click()
+    s.wait(lambda: not window.has("alert"), "the question to close")
+    # The request waits five seconds for its answer; the window does not.
+    library = window.find("page tab", "Library")
+    library.click()
+    s.wait(lambda: library.selected, "the Library view while the restart is asked for", timeout=3)
+    assert not calls_of(s, "Reboot"), "the login manager answered early"
+    s.wait(lambda: calls_of(s, "Reboot"), "the login manager to answer")
+    assert not window.has("label", re.compile("^Could not restart"))
 
 
 @scenario
