@@ -110,7 +110,8 @@ Status Daemon::exportObjects() {
 
     osRunner_ =
         std::make_unique<OperationRunner>(std::format("os-{}", run), step, options_.faults.signals, emitOn(osObject_));
-    os_ = std::make_unique<OSImage>(catalogue_->os, *osRunner_, logger_);
+    os_ = std::make_unique<OSImage>(
+        OSImage::Setup{catalogue_->os, *state_, options_.faults, options_.bootStaged}, *osRunner_, logger_);
     if (auto done = exportOne(osObject_, pathOf(OSInterface), OSInterface, osHandlers(*os_)); !done) return done;
     login_ = std::make_unique<LoginStub>(options_.stateDir + "/reboot-requests.json", logger_);
     return exportOne(loginObject_, LoginPath, LoginInterface, loginHandlers(*login_));

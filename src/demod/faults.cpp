@@ -61,6 +61,17 @@ Status FaultPlan::addWrongReply(std::string_view name) {
     return {};
 }
 
+Status FaultPlan::addOperationFailure(std::string_view value) {
+    auto parts = split(value, "MESSAGE");
+    if (!parts) return std::unexpected(parts.error());
+    auto name = parts->first;
+    if (name != "Upgrade" && name != "Rollback" && name != "SwitchChannel") {
+        return fail(std::format("{} is not an image operation (Upgrade, Rollback, SwitchChannel)", name));
+    }
+    method(name).operationFailure = std::string(parts->second);
+    return {};
+}
+
 Status FaultPlan::check(const std::vector<GDBusInterfaceInfo*>& interfaces) const {
     for (const auto& [name, fault] : methods_) {
         GDBusMethodInfo* info = findMethod(interfaces, name);

@@ -2,7 +2,8 @@
 
 // Fault injection for tests: methods that fail, answer late, answer with text
 // that is not JSON or with a value of the wrong D-Bus type, and operations
-// whose signals come with unknown IDs or wrong argument types. All of it is
+// whose signals come with unknown IDs or wrong argument types, and image
+// operations that start but end failed. All of it is
 // chosen on the command line; without options the daemon behaves.
 
 #include <gio/gio.h>
@@ -25,6 +26,8 @@ struct MethodFault {
     std::chrono::milliseconds delay{0};    // answer this much later
     bool malformed = false;                // answer with text that is not JSON
     bool wrongReply = false;               // answer with a value of the wrong D-Bus type
+    // start the operation, then end it failed with this message (image operations only)
+    std::optional<std::string> operationFailure{};
 };
 
 class FaultPlan {
@@ -35,6 +38,8 @@ public:
     Status addDelay(std::string_view value);
     Status addMalformed(std::string_view method);
     Status addWrongReply(std::string_view method);
+    // "METHOD:MESSAGE" for Upgrade, Rollback or SwitchChannel.
+    Status addOperationFailure(std::string_view value);
 
     // Every faulty method must be a method of one of the interfaces, and a
     // malformed answer needs a method that answers with one string.

@@ -22,12 +22,14 @@ struct Raw {
     gchar** delay = nullptr;
     gchar** malformed = nullptr;
     gchar** wrongReply = nullptr;
+    gchar** failOperation = nullptr;
+    gboolean bootStaged = FALSE;
     gboolean straySignals = FALSE;
     gboolean mistypedSignals = FALSE;
 
     ~Raw() {
         for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog}) g_free(text);
-        for (gchar** list : {fail, delay, malformed, wrongReply}) g_strfreev(list);
+        for (gchar** list : {fail, delay, malformed, wrongReply, failOperation}) g_strfreev(list);
     }
 };
 
@@ -58,6 +60,10 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         {"delay", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.delay, "Answer METHOD late", "METHOD:MILLISECONDS"},
         {"malformed", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.malformed, "Answer METHOD with broken JSON", "METHOD"},
         {"wrong-reply", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.wrongReply, "Answer METHOD with a wrong type", "METHOD"},
+        {"fail-operation", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.failOperation,
+         "Start the image operation METHOD, then end it failed", "METHOD:MESSAGE"},
+        {"boot-staged", 0, 0, G_OPTION_ARG_NONE, &raw.bootStaged,
+         "Boot the staged image deployment, as a restart of the machine would", nullptr},
         {"stray-signals", 0, 0, G_OPTION_ARG_NONE, &raw.straySignals,
          "Precede each operation's signals with some for an unknown operation", nullptr},
         {"mistyped-signals", 0, 0, G_OPTION_ARG_NONE, &raw.mistypedSignals,
@@ -86,9 +92,11 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
     options.speed = raw.speed;
     options.readyFd = raw.readyFd;
     options.callLog = orDefault(raw.callLog, "");
+    options.bootStaged = raw.bootStaged != FALSE;
     for (auto [values, add] :
          {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
-          std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply}}) {
+          std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply},
+          std::pair{raw.failOperation, &FaultPlan::addOperationFailure}}) {
         if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
     }
     options.faults.signals = {.strayIDs = raw.straySignals != FALSE, .mistyped = raw.mistypedSignals != FALSE};

@@ -21,6 +21,8 @@ struct DaemonOptions {
     int readyFd = -1;
     // Where every method call is noted, one JSON line each; empty for nowhere.
     std::string callLog{};
+    // At start, the staged image deployment becomes the booted one, as a restart would make it.
+    bool bootStaged = false;
     FaultPlan faults{};
 };
 

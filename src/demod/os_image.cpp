@@ -19,8 +19,31 @@ OSDeployment deploymentOf(const OSRelease& release) {
 
 }  // namespace
 
-OSImage::OSImage(const OSCatalogue& catalogue, OperationRunner& runner, std::shared_ptr<Logger> logger)
-    : status_(catalogue.status), releases_(catalogue.releases), runner_(runner), logger_(std::move(logger)) {}
+OSImage::OSImage(Setup setup, OperationRunner& runner, std::shared_ptr<Logger> logger)
+    : status_(setup.state.loadOS(setup.catalogue.status)),
+      releases_(setup.catalogue.releases),
+      state_(setup.state),
+      faults_(setup.faults),
+      runner_(runner),
+      logger_(std::move(logger)) {
+    if (setup.bootStaged) bootStaged();
+}
+
+void OSImage::bootStaged() {
+    if (!status_.Staged) return;
+    // The deployment booted so far is the way back now.
+    if (status_.Booted) {
+        status_.Rollback = *status_.Booted;
+        status_.Rollback->Booted = false;
+    }
+    status_.Booted = *status_.Staged;
+    status_.Booted->Booted = true;
+    status_.Staged.reset();
+    status_.UpdateAvailable = false;
+    status_.AvailableVersion.clear();
+    logger_->info("booted the staged deployment", {{"version", status_.Booted->Version}});
+    state_.saveOS(status_);
+}
 
 Result<std::string> OSImage::Status() const {
     return EncodeJSON(status_);
@@ -30,6 +53,7 @@ Result<std::string> OSImage::CheckUpgrade() {
     const OSRelease* newer = pendingUpgrade();
     status_.UpdateAvailable = newer != nullptr;
     status_.AvailableVersion = newer != nullptr ? newer->version : "";
+    state_.saveOS(status_);
     return EncodeJSON(status_);
 }
 
@@ -37,14 +61,14 @@ Result<std::string> OSImage::Upgrade() {
     const OSRelease* newer = pendingUpgrade();
     if (newer == nullptr) return fail("the system is up to date");
     OSRelease target = *newer;
-    return start("upgrade to " + target.version,
+    return start("Upgrade", "upgrade to " + target.version,
                  {{0.1, "Pulling " + target.image}, {0.5, "Importing layers"}, {0.85, "Staging deployment"}},
                  [this, target] { status_.Staged = deploymentOf(target); });
 }
 
 Result<std::string> OSImage::Rollback() {
     if (!status_.Rollback || !status_.Booted) return fail("there is no deployment to roll back to");
-    return start("rollback", {{0.3, "Preparing rollback"}, {0.8, "Writing boot entries"}}, [this] {
+    return start("Rollback", "rollback", {{0.3, "Preparing rollback"}, {0.8, "Writing boot entries"}}, [this] {
         // The old deployment boots next; the booted one becomes the way back.
         OSDeployment back = *status_.Booted;
         back.Booted = false;
@@ -58,7 +82,7 @@ Result<std::string> OSImage::SwitchChannel(const std::string& channel) {
     if (target == nullptr) return fail(std::format("unknown channel \"{}\"", channel));
     if (ChannelFromRef(next().Image) == channel) return fail(std::format("already following {}", channel));
     OSRelease chosen = *target;
-    return start("switch to " + channel,
+    return start("SwitchChannel", "switch to " + channel,
                  {{0.1, "Switching to " + channel}, {0.5, "Pulling " + chosen.image}, {0.85, "Staging deployment"}},
                  [this, chosen] { status_.Staged = deploymentOf(chosen); });
 }
@@ -81,14 +105,22 @@ const OSRelease* OSImage::pendingUpgrade() const {
     return newest != nullptr && newest->version != next().Version ? newest : nullptr;
 }
 
-Result<std::string> OSImage::start(std::string what, std::vector<Step> steps, std::function<void()> change) {
+Result<std::string> OSImage::start(const char* member, std::string what, std::vector<Step> steps,
+                                   std::function<void()> change) {
     if (busy_) return fail("another system image operation is running");
     busy_ = true;
-    std::string id = runner_.start({.steps = std::move(steps), .finish = [this, what, change = std::move(change)] {
+    auto failure = faults_.forMethod(member).operationFailure;
+    std::string id = runner_.start({.steps = std::move(steps), .finish = [this, what, change = std::move(change),
+                                                                          failure] {
+                                        busy_ = false;
+                                        if (failure) {
+                                            logger_->info("system image unchanged", {{"change", what}});
+                                            return Outcome{.success = false, .message = *failure};
+                                        }
                                         change();
                                         status_.UpdateAvailable = false;
                                         status_.AvailableVersion.clear();
-                                        busy_ = false;
+                                        state_.saveOS(status_);
                                         logger_->info("system image staged", {{"change", what}});
                                         return Outcome{};
                                     }});

@@ -17,6 +17,7 @@ constexpr const char* SettingsFile = "settings.json";
 constexpr const char* PriorityFile = "priority.json";
 constexpr const char* RepositoriesFile = "repositories.json";
 constexpr const char* TokenFile = "github-token";
+constexpr const char* OSFile = "os-image.json";
 
 }  // namespace
 
@@ -96,6 +97,14 @@ Status StateStore::saveGitHubToken(const std::string& token) const {
         return std::unexpected(failure);
     }
     return {};
+}
+
+OSStatus StateStore::loadOS(const OSStatus& fallback) const {
+    return loadPart(OSFile, fallback);
+}
+
+Status StateStore::saveOS(const OSStatus& status) const {
+    return save(OSFile, EncodeJSON(status));
 }
 
 Status StateStore::save(const char* name, const std::string& text, int mode) const {

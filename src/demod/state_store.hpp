@@ -40,6 +40,10 @@ public:
     Status saveRepositories(const std::vector<Repository>& repositories) const;
     Status saveGitHubToken(const std::string& token) const;
 
+    // The image's deployments, or fallback (the catalogue's) before any change.
+    OSStatus loadOS(const OSStatus& fallback) const;
+    Status saveOS(const OSStatus& status) const;
+
     const std::string& directory() const { return directory_; }
 
 private:

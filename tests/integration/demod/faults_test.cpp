@@ -70,6 +70,8 @@ TEST_F(FaultsTest, BadFaultOptionsStopTheDaemonBeforeItStarts) {
     const std::vector<std::string> cases[] = {
         {"--fail=NoSuchMethod:message"}, {"--fail=Search"},        {"--delay=Search:soon"},
         {"--malformed=Clean"},           {"--wrong-reply=Status"},  // a method of the system daemon's OS object only
+        {"--fail-operation=Upgrade:no"},  // the same: the user daemon has no image
+        {"--fail-operation=Install:no"},  {"--fail-operation=Upgrade"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

@@ -80,6 +80,52 @@ TEST_F(OSTest, RollbackAndChannelSwitchStageTheNextDeployment) {
     EXPECT_EQ(same.error().text(), "already following beta");
 }
 
+TEST_F(OSTest, ARestartKeepsTheDeploymentsAndBootStagedBootsTheStagedOne) {
+    startDaemon("system");
+    OSStatus before = status();
+    record(SystemOS);
+    runOperation(SystemOS, "Upgrade");
+    OSStatus staged = status();
+    ASSERT_TRUE(staged.Staged);
+
+    restartDaemon("system");
+    EXPECT_EQ(status(), staged);
+
+    restartDaemon("system", {"--boot-staged"});
+    OSStatus booted = status();
+    ASSERT_TRUE(booted.Booted && booted.Rollback);
+    EXPECT_FALSE(booted.Staged);
+    EXPECT_EQ(booted.Booted->Version, staged.Staged->Version);
+    EXPECT_TRUE(booted.Booted->Booted);
+    // The image booted before is the way back now.
+    OSDeployment previous = *before.Booted;
+    previous.Booted = false;
+    EXPECT_EQ(*booted.Rollback, previous);
+
+    // Nothing staged: booting again changes nothing.
+    restartDaemon("system", {"--boot-staged"});
+    EXPECT_EQ(status(), booted);
+}
+
+TEST_F(OSTest, AFailingOperationStartsThenEndsFailedAndChangesNothing) {
+    startDaemon("system", {"--fail-operation=Rollback:the boot loader is locked"});
+    OSStatus before = status();
+    record(SystemOS);
+    std::string id = runOperation(SystemOS, "Rollback");
+    auto sent = signalsOf(id);
+    ASSERT_FALSE(sent.empty());
+    ASSERT_EQ(sent.back().member, "OperationCompleted");
+    gboolean success = TRUE;
+    const char* message = nullptr;
+    g_variant_get(sent.back().args.get(), "(&sb&s)", nullptr, &success, &message);
+    EXPECT_FALSE(success);
+    EXPECT_STREQ(message, "the boot loader is locked");
+    EXPECT_EQ(status(), before);
+    // The failure is only for that operation, and the object is free again.
+    runOperation(SystemOS, "SwitchChannel", {"beta"});
+    EXPECT_TRUE(status().Staged);
+}
+
 TEST_F(OSTest, TheLoginManagerStandInRecordsRebootsAndStaysUp) {
     startDaemon("system");
     ASSERT_TRUE(callWith(Login, "Reboot", g_variant_new("(b)", TRUE)));
