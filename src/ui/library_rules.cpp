@@ -186,10 +186,6 @@ std::string updateMetaText(const UpdateInfo& update) {
     return text + std::string(MiddleDot) + scopeAudience(update.Scope);
 }
 
-bool isOSOp(std::string_view type) {
-    return type == OpOSUpgrade || type == OpOSRollback || type == OpOSSwitch;
-}
-
 bool isUpdateAll(const OperationView& view) {
     return view.Type == OpUpdate && view.PackageID.empty();
 }

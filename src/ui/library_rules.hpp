@@ -67,8 +67,6 @@ std::string updateDisplayName(const std::map<std::string, const InstalledPackage
 // "flatpak · 1.0 → 1.1 · this user".
 std::string updateMetaText(const UpdateInfo& update);
 
-// Operations of the operating-system image, which the system page shows.
-bool isOSOp(std::string_view type);
 // "Installing org.example.App · flatpak", "Updating all apps".
 std::string downloadTitle(const OperationView& view);
 // Tasks of one kind replace each other's finished rows: type, package, backend and scope.

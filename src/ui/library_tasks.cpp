@@ -5,6 +5,7 @@
 
 #include "base/signal.hpp"
 #include "ui/library.hpp"
+#include "ui/os_rules.hpp"
 
 namespace store::ui {
 

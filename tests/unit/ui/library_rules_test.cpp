@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/library_rules.hpp"
+#include "ui/os_rules.hpp"
 
 namespace store::ui {
 namespace {
