@@ -5,7 +5,7 @@
 namespace store::ui {
 
 LibraryPage::LibraryPage(PageHost& host)
-    : SearchPage(host, _("Search installed apps")),
+    : SearchPage(host, _("Search your library...")),
       content_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
                {.emptyIcon = "view-grid-symbolic", .emptyTitle = _("Nothing installed yet")}) {
     content_.showEmpty();

@@ -10,7 +10,7 @@ test_*.py file of this folder:
         s.start_daemons()
         window = s.start_store()
         s.press("<Control>f")
-        entry = window.find("entry", "Search apps")
+        entry = window.find("entry", "Search packages...")
         s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
 
 run.py runs each scenario in a process of its own. Before the scenario it
