@@ -105,7 +105,7 @@ GtkWidget* DetailPage::buildHeader() {
 
     devRow_ = hiddenBox(GTK_ORIENTATION_HORIZONTAL, 4);
     developer_ = leftLabel("dim-label");
-    gtk_label_set_wrap(developer_, TRUE);
+    gtk_label_set_ellipsize(developer_, PANGO_ELLIPSIZE_END);
     gtk_box_append(devRow_, GTK_WIDGET(developer_));
     verifiedBtn_ = gtk_menu_button_new();
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(verifiedBtn_), "emblem-ok-symbolic");

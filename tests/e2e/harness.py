@@ -194,6 +194,13 @@ class Session:
                 f"--speed={speed}", f"--call-log={self.folder / f'calls-{role}.jsonl'}", "--ready-fd={fd}"]
         return self._start_until_ready(f"daemon-{role}", argv + list(options))
 
+    def stop_daemon(self, role):
+        """Ends the daemon of role, as when it quits; start_daemon starts it again."""
+        for name, process in self._processes:
+            if name == f"daemon-{role}" and process.poll() is None:
+                process.terminate()
+                process.wait(timeout=DEFAULT_TIMEOUT)
+
     def start_daemons(self, system=(), user=()):
         """Both daemons, each with its own options."""
         self.start_daemon("system", *system)
