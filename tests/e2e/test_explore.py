@@ -4,9 +4,9 @@ from harness import scenario
 
 
 def open_cell(s, cell):
-    """Clicks the middle of a card or tile (a flow box child offers no
-    action of its own). The window sits at the screen's corner: Xvfb runs
-    no window manager."""
+    """Clicks the middle of a card, tile or row (flow box children and
+    button rows offer no action of their own). The window sits at the
+    screen's corner: Xvfb runs no window manager."""
     import pyatspi
     box = cell.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
