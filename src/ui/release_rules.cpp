@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <format>
-#include <regex>
 #include <vector>
 
 #include "ui/text_rules.hpp"
@@ -27,38 +26,55 @@ std::optional<ReleaseDate> fromDateTime(GDateTime* time) {
     return date;
 }
 
-GDateTime* fromParts(GTimeZone* zone, const std::smatch& m) {
-    auto number = [&m](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
-    GDateTime* time = g_date_time_new(zone, number(1), number(2), number(3), number(4), number(5), number(6));
-    g_time_zone_unref(zone);
-    return time;
+// n decimal digits of text at position at.
+bool digitsAt(std::string_view text, std::size_t at, std::size_t n, int& value) {
+    if (at + n > text.size()) return false;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (!g_ascii_isdigit(text[i])) return false;
+    }
+    std::from_chars(text.data() + at, text.data() + at + n, value);
+    return true;
+}
+
+// The date forms, in their order; a zone only after the letter T.
+std::optional<std::optional<ReleaseDate>> parseDateForms(std::string_view text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digitsAt(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !digitsAt(text, 5, 2, month) ||
+        text[7] != '-' || !digitsAt(text, 8, 2, day)) {
+        return std::nullopt;
+    }
+    std::string zoneText;
+    if (text.size() > 10) {
+        char separator = text[10];
+        if ((separator != 'T' && separator != ' ') || !digitsAt(text, 11, 2, hour) || text.size() < 19 ||
+            text[13] != ':' || !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second)) {
+            return std::nullopt;
+        }
+        std::size_t at = 19;
+        if (at < text.size() && text[at] == '.') {
+            std::size_t first = ++at;
+            while (at < text.size() && g_ascii_isdigit(text[at])) ++at;
+            if (at == first) return std::nullopt;
+        }
+        std::string_view zone = text.substr(at);
+        int zoneHours = 0, zoneMinutes = 0;
+        bool offset = zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && digitsAt(zone, 1, 2, zoneHours) &&
+                      zone[3] == ':' && digitsAt(zone, 4, 2, zoneMinutes);
+        if (!zone.empty() && (separator != 'T' || (zone != "Z" && !offset))) return std::nullopt;
+        if (offset) zoneText = zone;
+    }
+    GTimeZone* tz = zoneText.empty() ? g_time_zone_new_utc() : g_time_zone_new_identifier(zoneText.c_str());
+    if (tz == nullptr) return std::optional<ReleaseDate>{};
+    GDateTime* time = g_date_time_new(tz, year, month, day, hour, minute, second);
+    g_time_zone_unref(tz);
+    return fromDateTime(time);
 }
 
 }  // namespace
 
-std::optional<ReleaseDate> parseReleaseDate(std::string_view view) {
-    if (view.empty()) return std::nullopt;
-    static const std::regex dateOnly(R"((\d{4})-(\d{2})-(\d{2}))");
-    // Groups: date, time, fraction, zone.
-    static const std::regex dateTime(
-        R"((\d{4})-(\d{2})-(\d{2})([T ])(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
-    std::string text(view);
-    std::smatch m;
-    if (std::regex_match(text, m, dateOnly)) return fromDateTime(fromParts(g_time_zone_new_utc(), m));
-    if (std::regex_match(text, m, dateTime)) {
-        bool spaced = m[4].str() == " ";
-        if (spaced && m[9].matched) return std::nullopt;
-        GTimeZone* zone = g_time_zone_new_utc();
-        if (m[9].matched && m[9].str() != "Z") {
-            g_time_zone_unref(zone);
-            zone = g_time_zone_new_identifier(m[9].str().c_str());
-            if (zone == nullptr) return std::nullopt;
-        }
-        GDateTime* time = g_date_time_new(zone, std::stoi(m[1].str()), std::stoi(m[2].str()), std::stoi(m[3].str()),
-                                          std::stoi(m[5].str()), std::stoi(m[6].str()), std::stoi(m[7].str()));
-        g_time_zone_unref(zone);
-        return fromDateTime(time);
-    }
+std::optional<ReleaseDate> parseReleaseDate(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (auto date = parseDateForms(text)) return *date;
     std::int64_t seconds = 0;
     const char* first = text.data() + (text.front() == '+' ? 1 : 0);
     const char* last = text.data() + text.size();
