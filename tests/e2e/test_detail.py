@@ -113,8 +113,17 @@ def the_page_shows_header_statistics_links_and_pills(s):
 @scenario(timeout=60)
 def version_history_lists_every_release(s):
     window = open_app(s, "Lumenpress")
-    open_cell(s, window.find("button", "Version History"))
-    window.find("label", "Lumenpress Releases")
+    # The details reply redraws the page: click the row it leaves, again if a click met the old one.
+    s.wait(lambda: any(c["member"] == "GetDetails" for c in s.calls("user") + s.calls("system")), "the details")
+
+    def opened():
+        if not window.has("label", "Lumenpress Releases"):
+            rows = window.find_all("button", "Version History")
+            if rows:
+                open_cell(s, rows[0])
+        return window.has("label", "Lumenpress Releases")
+
+    s.wait(opened, "the version history")
     for version in ("2.0.1", "2.0.0", "1.9.0", "1.8.0", "1.7.0"):
         window.find("label", version)
     window.find("label", "2 months ago")  # 70 days, space-separated

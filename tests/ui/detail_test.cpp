@@ -208,18 +208,19 @@ TEST(DescriptionView, LinksCountCharactersAndSkipBold) {
 
 TEST_F(DetailTest, LooksRightWideAndNarrow) {
     ui::installStoreCSS();
-    ui::DetailPage page(host);
-    page.attach(host.navigation());
-    page.Show(tidewater());
     for (int width : {1100, 360}) {
-        // A mapped window keeps its size: shown again at the new one.
-        gtk_widget_set_visible(GTK_WIDGET(host.gtkWindow()), FALSE);
-        gtk_window_set_default_size(host.gtkWindow(), width, 900);
-        gtk_window_present(host.gtkWindow());
+        // A window of its own per width: a mapped window keeps its size.
+        FakeHost sized;
+        sized.ctrl = ctrl;
+        gtk_window_set_default_size(sized.gtkWindow(), width, 900);
+        ui::DetailPage page(sized);
+        page.attach(sized.navigation());
+        page.Show(tidewater());
+        gtk_window_present(sized.gtkWindow());
         drainMainLoop();
+        EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "detail-" + std::to_string(width) + ".png"));
         // Nothing on the page forces the window wider.
-        EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(host.gtkWindow())), width);
-        EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(host.gtkWindow()), "detail-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(sized.gtkWindow())), width);
     }
 }
 
