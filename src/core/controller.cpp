@@ -215,6 +215,9 @@ Result<std::vector<CategoryCount>> Controller::ListCategories(const Context& ctx
     if (clients.empty()) return std::unexpected(ErrDaemonUnavailable);
 
     std::map<std::string, std::set<std::string>> appsByName;
+    // Counts of categories a daemon reported without their app lists: those
+    // cannot be merged by app, but they are not empty either.
+    std::map<std::string, std::int64_t> unlistedByName;
     std::optional<Error> lastError;
     bool answered = false;
     for (const auto& client : clients) {
@@ -227,6 +230,7 @@ Result<std::vector<CategoryCount>> Controller::ListCategories(const Context& ctx
         for (const auto& category : *categories) {
             auto& apps = appsByName[category.Name];
             apps.insert(category.Apps.begin(), category.Apps.end());
+            if (category.Apps.empty()) unlistedByName[category.Name] += category.Count;
         }
     }
     if (!answered) return std::unexpected(Error::wrap("no daemon answered", *lastError));
@@ -234,7 +238,8 @@ Result<std::vector<CategoryCount>> Controller::ListCategories(const Context& ctx
     std::vector<CategoryCount> counts;
     counts.reserve(appsByName.size());
     for (const auto& [name, apps] : appsByName) {
-        counts.push_back({.Name = name, .Count = static_cast<std::int64_t>(apps.size()), .Apps = {}});
+        counts.push_back(
+            {.Name = name, .Count = static_cast<std::int64_t>(apps.size()) + unlistedByName[name], .Apps = {}});
     }
     std::ranges::sort(counts, [](const CategoryCount& a, const CategoryCount& b) {
         return a.Count != b.Count ? a.Count > b.Count : a.Name < b.Name;

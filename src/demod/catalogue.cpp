@@ -100,6 +100,8 @@ Result<App> readApp(const Json& object, const ImageLocations& images) {
     fillScreenshots(app, images);
     if (app.package.Description.empty()) app.package.Description = joinParagraphs(app.package.AppStream->Paragraphs);
     if (app.package.DesktopIDs.empty()) app.package.DesktopIDs.push_back(app.package.AppID + ".desktop");
+    // Some packages come without any catalogue metadata at all.
+    if (field<bool>(object, "without_appstream")) app.package.AppStream.reset();
 
     for (const auto& item : field<Json>(object, "offers", Json::array())) {
         auto offer = readOffer(item);

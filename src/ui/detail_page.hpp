@@ -3,8 +3,17 @@
 // An application's page: pushed on the window's navigation view when a card
 // or a row is opened. It draws at once from the search result it is shown
 // with, then asks for the full details and redraws when they arrive.
+//
+// Files: detail_page.cpp the page, its header and Show/Apply; detail_facts.cpp
+// the statistics, links and category pills; detail_text.cpp the description,
+// "What's New" and the version history. The screenshots, the install control
+// and the add-ons fill boxes the page keeps for them (shotsBox, installBox,
+// addonsBox), hidden while empty.
 
 #include <adwaita.h>
+
+#include <optional>
+#include <string>
 
 #include "base/request_tokens.hpp"
 #include "core/domain.hpp"
@@ -14,16 +23,79 @@ namespace store::ui {
 
 class DetailPage : public Page {
 public:
-    using Page::Page;
+    explicit DetailPage(PageHost& host);
+    ~DetailPage() override;
 
     // Where the page is pushed; without one it is never pushed.
-    void attach(AdwNavigationView*) {}
+    void attach(AdwNavigationView* nav) { navView_ = nav; }
     // Opens the page for result.
-    void Show(const SearchResult&) {}
+    void Show(const SearchResult& result) { Show(result, ""); }
+    // The same, when the opener knows which version is installed (the
+    // library): that release is marked "Installed". An offered version is no
+    // installed version, so without one no release is marked.
+    void Show(const SearchResult& result, std::string installedVersion);
     // A details reply; the page keeps only the one it asked for last.
-    void Apply(RequestTokens::Token, const Package&) {}
+    void Apply(RequestTokens::Token tag, const Package& package);
     void OperationProgress(const OperationView&) {}
     void OperationCompleted(const OperationView&) {}
+
+    AdwNavigationPage* page() const { return page_; }
+    // The boxes other sections fill.
+    GtkBox* shotsBox() const { return shotsBox_; }
+    GtkBox* installBox() const { return installBox_; }
+    GtkBox* addonsBox() const { return addonsBox_; }
+    // The result the page shows, if any.
+    const std::optional<SearchResult>& pending() const { return pending_; }
+
+private:
+    void build();
+    GtkWidget* buildHeader();
+    GtkWidget* buildBody();
+    void applyPackage(const Package& package);
+    void applyDeveloper(const Package& package);
+    void applySupport(const Package& package);
+    void relayout();
+    bool matchesPending(const std::string& id) const;
+
+    // detail_facts.cpp
+    void applyStats(const Package& package);
+    void applyCategories(const Package& package);
+    void applyLinks(const Package& package);
+    GtkWidget* linkCard(const std::string& title, const std::string& url, const std::string& icon);
+
+    // detail_text.cpp
+    void renderDescription(const Package& package);
+    void applyReleases(const Package& package);
+    void showVersionHistory(const std::string& heading, const std::vector<Release>& releases);
+    std::string installedVersion() const;
+
+    AdwNavigationPage* page_ = nullptr;
+    AdwNavigationView* navView_ = nullptr;
+    GtkWidget* content_ = nullptr;
+    bool pageShown_ = false;
+    GtkImage* icon_ = nullptr;
+    GtkLabel* heading_ = nullptr;
+    GtkLabel* summary_ = nullptr;
+    GtkBox* devRow_ = nullptr;
+    GtkLabel* developer_ = nullptr;
+    GtkWidget* verifiedBtn_ = nullptr;
+    GtkLabel* verifiedBody_ = nullptr;
+    GtkLabel* meta_ = nullptr;
+    GtkLabel* nixAttr_ = nullptr;
+    GtkBox* supportRow_ = nullptr;
+    GtkWidget* supportBtn_ = nullptr;
+    GtkBox* installBox_ = nullptr;
+    GtkFlowBox* statsBox_ = nullptr;
+    GtkBox* shotsBox_ = nullptr;
+    GtkBox* desc_ = nullptr;
+    GtkBox* releasesBox_ = nullptr;
+    GtkBox* addonsBox_ = nullptr;
+    GtkBox* linksBox_ = nullptr;
+    GtkFlowBox* categories_ = nullptr;
+    std::optional<SearchResult> pending_;
+    std::string installedVersion_;
+    RequestTokens details_;
+    guint relayoutSource_ = 0;
 };
 
 }  // namespace store::ui

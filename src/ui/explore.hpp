@@ -1,10 +1,20 @@
 #pragma once
 
-// The "explore" view: search and categories.
+// The "explore" view: a search over every backend and a browse view of
+// category tiles; a category opens its own page of cards, and a card opens
+// the app page (detail_page.hpp).
+//
+// Search and category listings answer through the same presenter call, so
+// every request is tagged and a reply lands only on the grid that asked for
+// it, and only while it is that grid's latest request.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/request_tokens.hpp"
+#include "ui/card_grid.hpp"
+#include "ui/detail_page.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
 
@@ -13,18 +23,49 @@ namespace store::ui {
 class ExplorePage : public SearchPage {
 public:
     explicit ExplorePage(PageHost& host);
+    ~ExplorePage() override;
 
     Tab tab() const override;
     void start() override { loadCategoriesOnce(); }
     void activated() override { loadCategoriesOnce(); }
+    void operationProgress(const OperationView& view) override { detail_.OperationProgress(view); }
+    void operationCompleted(const OperationView& view) override { detail_.OperationCompleted(view); }
 
-    void loadCategoriesOnce() {}
-    void showResults(RequestTokens::Token, const std::vector<SearchResult>&) {}
-    void showDetails(RequestTokens::Token, const Package&) {}
+    // Loads the category tiles unless they are loaded or loading.
+    void loadCategoriesOnce();
+    void showResults(RequestTokens::Token tag, const std::vector<SearchResult>& results);
+    // Pushes (or returns to) the category page and lists the category's apps.
+    void showCategory(const std::string& name);
+    void showDetails(RequestTokens::Token tag, const Package& package) { detail_.Apply(tag, package); }
+
+    // What the tests look at.
+    std::string visibleChild() const { return gtk_stack_get_visible_child_name(stack_); }
+    const StatusStack& browse() const { return browse_; }
+    GtkFlowBox* categoryTiles() const { return browseGrid_; }
+    const CardGrid& results() const { return results_; }
+    const CardGrid& categoryResults() const { return categoryResults_; }
+    AdwNavigationPage* categoryPage() const { return categoryPage_; }
+    DetailPage& detail() { return detail_; }
 
 private:
-    // The browse view's categories, until they arrive.
+    GtkWidget* buildBrowse();
+    void buildCategoryPage();
+    void runSearch();
+    void applyCategories(std::vector<CategoryCount> categories);
+    void openDetail(const SearchResult& result);
+
+    GtkStack* stack_;
+    GtkFlowBox* browseGrid_;
     StatusStack browse_;
+    CardGrid results_;
+    CardGrid categoryResults_;
+    AdwNavigationPage* categoryPage_ = nullptr;
+    AdwWindowTitle* categoryTitle_ = nullptr;
+    DetailPage detail_;
+    RequestTokens searches_;
+    RequestTokens categorySearches_;
+    bool catLoaded_ = false;
+    bool catLoading_ = false;
 };
 
 }  // namespace store::ui

@@ -4,6 +4,7 @@
 #include <glib/gi18n.h>
 
 #include "base/signal.hpp"
+#include "ui/detail_rules.hpp"
 #include "ui/text_rules.hpp"
 extern "C" {
 #include "store-resources.h"
@@ -83,7 +84,7 @@ void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount
 }
 
 void launchURL(GtkWindow* window, const std::string& address) {
-    if (address.empty()) return;
+    if (!isWebAddress(address)) return;
     GtkUriLauncher* launcher = gtk_uri_launcher_new(address.c_str());
     gtk_uri_launcher_launch(launcher, window, nullptr, nullptr, nullptr);
     g_object_unref(launcher);
@@ -117,6 +118,22 @@ void clearListBox(GtkListBox* list) {
 void clearFlowBox(GtkFlowBox* flow) {
     while (GtkFlowBoxChild* child = gtk_flow_box_get_child_at_index(flow, 0)) {
         gtk_flow_box_remove(flow, GTK_WIDGET(child));
+    }
+}
+
+void pushOrReturn(AdwNavigationView* nav, AdwNavigationPage* page) {
+    GListModel* stack = adw_navigation_view_get_navigation_stack(nav);
+    bool onStack = false;
+    for (guint i = 0, n = g_list_model_get_n_items(stack); i < n && !onStack; ++i) {
+        GObject* item = G_OBJECT(g_list_model_get_item(stack, i));
+        onStack = item == G_OBJECT(page);
+        g_object_unref(item);
+    }
+    g_object_unref(stack);
+    if (onStack) {
+        adw_navigation_view_pop_to_page(nav, page);
+    } else {
+        adw_navigation_view_push(nav, page);
     }
 }
 

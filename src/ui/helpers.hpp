@@ -26,7 +26,9 @@ GtkWidget* addonButton(int count, std::function<void()> onClick);
 // Asks before uninstalling name (and its add-ons); only "Uninstall" runs confirm.
 void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount, std::function<void()> confirm);
 
-// Opens the address in the user's browser; an empty address does nothing.
+// Opens the address in the user's browser. Only web addresses (http, https)
+// are opened: addresses come from daemons and catalogues, and another scheme
+// could start any program; anything else (and an empty address) does nothing.
 void launchURL(GtkWindow* window, const std::string& address);
 
 // The installed application of a hit: the desktop entry whose ID is its app
@@ -39,5 +41,9 @@ bool canEscalate();
 
 void clearListBox(GtkListBox* list);
 void clearFlowBox(GtkFlowBox* flow);
+
+// Shows page on the navigation view: pops back to it when it is already on
+// the stack (a page can be pushed only once), else pushes it.
+void pushOrReturn(AdwNavigationView* nav, AdwNavigationPage* page);
 
 }  // namespace store::ui

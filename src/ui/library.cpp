@@ -43,7 +43,7 @@ void nameAccessible(GtkWidget* widget, const std::string& name) {
 }  // namespace
 
 LibraryPage::LibraryPage(PageHost& host)
-    : SearchPage(host, _("Search installed apps")),
+    : SearchPage(host, _("Search your library...")),
       column_(buildColumn()),
       content_(
           [this] {

@@ -36,6 +36,8 @@ public:
     virtual void toast(const std::string& text) = 0;
     // Adapts a navigation page's header bar to the desktop.
     virtual void patchHeader(AdwHeaderBar* header) = 0;
+    // Opens the explore view's page of a category (an app page's category pills).
+    virtual void showCategory(const std::string& name) = 0;
     // Every operation event reaches the hook while the handle lives.
     [[nodiscard]] virtual OpHookHandle registerOpHook(OpHook hook) = 0;
 

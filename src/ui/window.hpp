@@ -88,6 +88,7 @@ public:
     IconCache& icons() override { return icons_; }
     void toast(const std::string& text) override;
     void patchHeader(AdwHeaderBar* header) override;
+    void showCategory(const std::string& name) override;
     OpHookHandle registerOpHook(OpHook hook) override;
     void beginRefreshSpin() override;
     void endRefreshSpin() override;

@@ -3,6 +3,7 @@
 
 #include <glib/gi18n.h>
 
+#include "ui/explore.hpp"
 #include "ui/view.hpp"
 #include "ui/window.hpp"
 
@@ -72,6 +73,10 @@ void Window::toast(const std::string& text) {
     adw_toast_set_use_markup(toast, FALSE);
     adw_toast_set_title(toast, text.c_str());
     adw_toast_overlay_add_toast(toastOverlay_, toast);
+}
+
+void Window::showCategory(const std::string& name) {
+    explore_->showCategory(name);
 }
 
 OpHookHandle Window::registerOpHook(OpHook hook) {

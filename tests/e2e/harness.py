@@ -10,7 +10,7 @@ test_*.py file of this folder:
         s.start_daemons()
         window = s.start_store()
         s.press("<Control>f")
-        entry = window.find("entry", "Search apps")
+        entry = window.find("entry", "Search packages...")
         s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
 
 run.py runs each scenario in a process of its own. Before the scenario it
@@ -196,10 +196,17 @@ class Session:
                 f"--speed={speed}", f"--call-log={self.folder / f'calls-{role}.jsonl'}", "--ready-fd={fd}"]
         return self._start_until_ready(f"daemon-{role}", argv + list(options))
 
+    def stop_daemon(self, role):
+        """Ends the daemon of role, as when it quits; start_daemon starts it again."""
+        for name, process in self._processes:
+            if name == f"daemon-{role}" and process.poll() is None:
+                process.terminate()
+                process.wait(timeout=DEFAULT_TIMEOUT)
+
     def freeze_daemon(self, role):
         """Stops the daemon of role where it stands (SIGSTOP): it keeps its bus
         names, but answers nothing, not even a ping."""
-        process = next(p for name, p in self._processes if name == f"daemon-{role}")
+        process = next(p for name, p in reversed(self._processes) if name == f"daemon-{role}" and p.poll() is None)
         process.send_signal(signal.SIGSTOP)
 
     def start_daemons(self, system=(), user=()):

@@ -104,7 +104,7 @@ def typing_a_filter_narrows_installed_and_update_rows_and_hides_tasks(s):
         "button", "Update").click()
     window.find("label", "Tasks")
     s.press("<Control>f")
-    window.find("entry", "Search installed apps")
+    window.find("entry", "Search your library...")
     s.type("tide")
     window.find("label", "1 of 19 Installed Apps")
     window.find("label", "Pending Updates · 1 of 7")

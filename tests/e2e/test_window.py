@@ -38,12 +38,12 @@ def ctrl_f_opens_the_search_bar_with_the_focus_in_it(s):
     window = s.start_store()
     window.find("page tab", "Explore")
     s.press("<Control>f")
-    entry = window.find("entry", "Search apps")
+    entry = window.find("entry", "Search packages...")
     s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
     s.type("ink")
     s.wait(lambda: entry.text == "ink", "the typed text in the search entry")
     s.press("<Control>f")
-    s.wait(lambda: not window.has("entry", "Search apps"), "the search bar to close on a second Ctrl+F")
+    s.wait(lambda: not window.has("entry", "Search packages..."), "the search bar to close on a second Ctrl+F")
 
 
 def open_about(s, window):

@@ -28,6 +28,7 @@ public:
     std::shared_ptr<FrontendController> ctrl;
     std::vector<std::string> toasts;
     int patchedHeaders = 0;
+    std::vector<std::string> shownCategories;
     int refreshSpins = 0;  // begun and not yet ended
     unsigned updatesBadge = 0;
     bool systemTabVisible = false;
@@ -44,6 +45,7 @@ public:
     ui::IconCache& icons() override { return icons_; }
     void toast(const std::string& text) override { toasts.push_back(text); }
     void patchHeader(AdwHeaderBar*) override { ++patchedHeaders; }
+    void showCategory(const std::string& name) override { shownCategories.push_back(name); }
     ui::OpHookHandle registerOpHook(ui::OpHook hook) override { return hooks_.add(std::move(hook)); }
     void beginRefreshSpin() override { ++refreshSpins; }
     void endRefreshSpin() override { --refreshSpins; }

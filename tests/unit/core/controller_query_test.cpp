@@ -222,13 +222,16 @@ TEST_F(ControllerQueries, CategoriesCountDistinctAppsAcrossDaemons) {
         got.emplace_back(c.Name, c.Count);
         EXPECT_TRUE(c.Apps.empty());
     }
+    // A category reported without its app list keeps the daemon's count
+    // instead of vanishing with 0 ("Empty" has no apps listed, but 5 apps).
     EXPECT_THAT(
-        got, ElementsAre(std::pair{"Games", 3}, std::pair{"Audio", 1}, std::pair{"Video", 1}, std::pair{"Empty", 0}));
+        got, ElementsAre(std::pair{"Empty", 5}, std::pair{"Games", 3}, std::pair{"Audio", 1}, std::pair{"Video", 1}));
 
     ON_CALL(*user, ListCategories).WillByDefault(Return(std::unexpected(Error("list categories: down"))));
     counts = controller->ListCategories(ctx);
     ASSERT_TRUE(counts);
-    EXPECT_EQ((*counts)[0].Count, 2);
+    EXPECT_EQ((*counts)[1].Name, "Games");
+    EXPECT_EQ((*counts)[1].Count, 2);
 }
 
 TEST_F(ControllerQueries, CategoriesFailOnlyWhenNoDaemonAnswers) {

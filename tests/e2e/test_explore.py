@@ -1,0 +1,110 @@
+"""Searching and browsing: the explore view, its category pages and the way to an app's page."""
+
+from harness import scenario
+
+
+def open_cell(s, cell):
+    """Clicks the middle of a card, tile or row (flow box children and
+    button rows offer no action of their own). The window sits at the
+    screen's corner: Xvfb runs no window manager."""
+    import pyatspi
+    box = cell.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def search(s, window, text):
+    s.press("<Control>f")
+    entry = window.find("entry", "Search packages...")
+    s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    s.type(text)
+    s.wait(lambda: entry.text == text, "the typed query")
+    return entry
+
+
+@scenario
+def a_search_runs_on_enter_and_shows_cards(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("table cell", "Graphics")  # the browse view has loaded
+    search(s, window, "tide")
+    s.stays(lambda: "Search" not in s.members("user"), "no search while typing", 1)
+    s.press("Return")
+    window.find("table cell", "Tidewater")
+    for role in ("system", "user"):
+        searches = [c for c in s.calls(role) if c["member"] == "Search"]
+        assert [c["args"] for c in searches] == [["tide"]], searches
+    s.screenshot("results")
+
+
+@scenario
+def a_query_without_hits_shows_no_matches(s):
+    s.start_daemons()
+    window = s.start_store()
+    search(s, window, "zzqx")
+    s.press("Return")
+    window.find("label", "No matches")
+    window.find("label", "Try a different query.")
+
+
+@scenario
+def an_emptied_entry_returns_to_browsing_without_a_search(s):
+    s.start_daemons()
+    window = s.start_store()
+    entry = search(s, window, "tide")
+    s.press("Return")
+    window.find("table cell", "Tidewater")
+    calls = len(s.calls("user"))
+    for _ in "tide":
+        s.press("BackSpace")
+    s.wait(lambda: entry.text == "", "an empty entry")
+    window.find("label", "Browse Categories")
+    s.stays(lambda: len(s.calls("user")) == calls, "no new call", 1)
+
+
+@scenario(timeout=60)
+def a_category_tile_opens_its_page_and_back_returns(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("label", "Browse Categories")
+    s.screenshot("browse")
+    open_cell(s, window.find("table cell", "Graphics"))
+    window.find("label", "Graphics")  # the page's title
+    window.find("table cell", "Inkblot")
+    assert ["Graphics"] in [c["args"] for c in s.calls("user") if c["member"] == "SearchByCategory"]
+    s.screenshot("category")
+    window.find("button", "Back").click()
+    window.find("label", "Browse Categories")
+    s.wait(lambda: not window.has("table cell", "Inkblot"), "the category page to go")
+
+
+@scenario(timeout=60)
+def a_card_opens_the_app_page(s):
+    s.start_daemons()
+    window = s.start_store()
+    search(s, window, "tidewater")
+    s.press("Return")
+    open_cell(s, window.find("table cell", "Tidewater"))
+    window.find("label", "by Tidewater Audio Guild")
+    window.find("label", "flatpak · 4.2.0 · flathub")
+    window.find("label", "Downloads/Month")
+    window.find("label", "182K")
+    window.find("label", "Links")
+    s.wait(lambda: any(c["member"] == "GetDetails" for c in s.calls("user") + s.calls("system")),
+           "the details to be asked for")
+    s.screenshot("detail")
+
+
+@scenario(timeout=60)
+def failing_categories_show_an_error_and_try_again_recovers(s):
+    s.start_daemons(system=["--fail=ListCategories:catalogue <b>offline</b>"],
+                    user=["--fail=ListCategories:catalogue <b>offline</b>"])
+    window = s.start_store()
+    window.find("label", "Could not load categories")
+    # Daemon text is shown as it is, never as markup.
+    window.find("label", "no daemon answered: list categories: catalogue <b>offline</b>")
+    s.screenshot("categories-failed")
+    for role in ("system", "user"):
+        s.stop_daemon(role)
+        s.start_daemon(role)
+    window.find("button", "Try Again").click()
+    window.find("table cell", "Graphics")
