@@ -8,6 +8,7 @@
 #include <span>
 
 #include "base/signal.hpp"
+#include "ui/helpers.hpp"
 #include "ui/source_subpage.hpp"
 
 namespace store::ui {
@@ -48,10 +49,6 @@ bool hasSettings(const Backend& backend) {
     return backend == "nix" || backend == "brew" || backend == "appimage";
 }
 
-void clearBox(GtkWidget* box) {
-    while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_box_remove(GTK_BOX(box), child);
-}
-
 // The token travels in this and nowhere else; its bytes are overwritten
 // when the last holder lets go, whatever its length.
 class SecretText {
@@ -69,7 +66,7 @@ private:
 }  // namespace
 
 void SourceSubpage::renderSettings() {
-    clearBox(settingsBody_);
+    clearListBox(GTK_LIST_BOX(settingsBody_));
     if (!hasSettings(backend_)) {
         gtk_widget_set_visible(settingsSection_, FALSE);
         return;
@@ -84,7 +81,7 @@ void SourceSubpage::renderSettings() {
         [this, token](Result<DaemonSettings> settings) {
             if (!settingsLoads_.isCurrent(token)) return;
             if (!settings) {
-                clearBox(settingsBody_);
+                clearListBox(GTK_LIST_BOX(settingsBody_));
                 showSettingsRow(_("Settings unavailable"), settings.error().text());
             } else if (backend_ == "appimage") {
                 renderAppImageSettings(*settings);
@@ -99,12 +96,12 @@ void SourceSubpage::showSettingsRow(const char* title, const std::string& subtit
     adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), title);
     if (!subtitle.empty()) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), subtitle.c_str());
-    gtk_box_append(GTK_BOX(settingsBody_), row);
+    gtk_list_box_append(GTK_LIST_BOX(settingsBody_), row);
 }
 
 void SourceSubpage::renderPolicies(const DaemonSettings& settings) {
     settingsBlock_ = true;
-    clearBox(settingsBody_);
+    clearListBox(GTK_LIST_BOX(settingsBody_));
     for (const auto& policy : backend_ == "nix" ? std::span(NixRows) : std::span(BrewRows)) {
         GtkWidget* row = adw_action_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _(policy.title));
@@ -120,7 +117,7 @@ void SourceSubpage::renderPolicies(const DaemonSettings& settings) {
             bool on = gtk_switch_get_active(GTK_SWITCH(object));
             updatePolicy([set, on](DaemonSettings& s) { set(s, on); });
         });
-        gtk_box_append(GTK_BOX(settingsBody_), row);
+        gtk_list_box_append(GTK_LIST_BOX(settingsBody_), row);
     }
     settingsBlock_ = false;
 }
@@ -144,13 +141,13 @@ void SourceSubpage::updatePolicy(SettingsChange change) {
 }
 
 void SourceSubpage::renderAppImageSettings(const DaemonSettings& settings) {
-    clearBox(settingsBody_);
+    clearListBox(GTK_LIST_BOX(settingsBody_));
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("GitHub token"));
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
                                 _("Optional. Installs and update checks read each project's releases from GitHub, "
                                   "which allows 60 anonymous requests an hour. A token with no permissions lifts that."));
-    gtk_box_append(GTK_BOX(settingsBody_), row);
+    gtk_list_box_append(GTK_LIST_BOX(settingsBody_), row);
     if (settings.Backend.AppImage.HasGitHubToken) {
         GtkWidget* remove = gtk_button_new_with_label(_("Remove"));
         gtk_widget_set_valign(remove, GTK_ALIGN_CENTER);
@@ -162,7 +159,7 @@ void SourceSubpage::renderAppImageSettings(const DaemonSettings& settings) {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(entry), _("Token"));
     adw_entry_row_set_show_apply_button(ADW_ENTRY_ROW(entry), TRUE);
     connectSignal(entry, "apply", [this](AdwEntryRow* self) { applyToken(self); });
-    gtk_box_append(GTK_BOX(settingsBody_), entry);
+    gtk_list_box_append(GTK_LIST_BOX(settingsBody_), entry);
 }
 
 void SourceSubpage::applyToken(AdwEntryRow* entry) {

@@ -92,7 +92,9 @@ GtkWidget* SourceSubpage::build() {
 GtkWidget* SourceSubpage::buildSettingsSection() {
     settingsSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_box_append(GTK_BOX(settingsSection_), headingLabel(_("Settings")));
-    settingsBody_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    // A list box, so that the rows are drawn as one card.
+    settingsBody_ = gtk_list_box_new();
+    gtk_list_box_set_selection_mode(GTK_LIST_BOX(settingsBody_), GTK_SELECTION_NONE);
     gtk_widget_add_css_class(settingsBody_, "boxed-list");
     gtk_box_append(GTK_BOX(settingsSection_), settingsBody_);
     gtk_widget_set_visible(settingsSection_, FALSE);
