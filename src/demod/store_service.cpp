@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <format>
+#include <optional>
 
 #include "storeapi/flatpakref.hpp"
 #include "storeapi/records_json.hpp"
@@ -24,6 +25,29 @@ std::string joined(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
     return text;
+}
+
+bool hasControl(std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// What a backend tool would misread: an option, a control character, an
+// address it does not fetch from. apt's "URI suite component..." form
+// passes, as only its first word is the address.
+std::optional<std::string> repositoryRefusal(std::string_view name, std::string_view url) {
+    for (auto [what, text] : {std::pair{"name", name}, std::pair{"address", url}}) {
+        if (hasControl(text)) return std::format("the repository {} contains a control character", what);
+        if (text.starts_with('-')) return std::format("the repository {} starts with \"-\"", what);
+    }
+    std::string_view address = url.substr(0, url.find(' '));
+    auto end = address.find("://");
+    std::string scheme(address.substr(0, end));
+    std::ranges::transform(scheme, scheme.begin(), [](char c) { return g_ascii_tolower(c); });
+    bool allowed = scheme == "https" || scheme == "http" || scheme == "file" || scheme == "oci";
+    if (end == std::string_view::npos || end + 3 == address.size() || !allowed) {
+        return std::format("the repository address {} has no https, http, file or oci scheme", address);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -184,6 +208,7 @@ Result<bool> StoreService::AddRepository(const Backend& backend, const std::stri
     if (!inventory().serves(backend)) return fail(std::format("{} is not a backend of the {} daemon", backend, scope_));
     if (name.empty()) return fail("the repository needs a name");
     if (url.empty()) return fail("the repository needs an address");
+    if (auto refusal = repositoryRefusal(name, url)) return fail(*refusal);
     std::string id;
     for (char c : name) id += g_ascii_isalnum(c) ? g_ascii_tolower(c) : '-';
     bool exists = std::ranges::any_of(state_.repositories, [&](const Repository& each) {
@@ -207,7 +232,8 @@ Result<bool> StoreService::RemoveRepository(const Backend& backend, const std::s
 }
 
 Status StoreService::Clean() {
-    logger_->info("caches cleaned", {{"scope", scope_}});
+    logger_->info("caches cleaned",
+                  {{"scope", scope_}, {"keep_history_days", std::to_string(state_.settings.Backend.Nix.KeepHistoryDays)}});
     return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <format>
 #include <limits>
@@ -56,6 +57,12 @@ struct Schema;
 
 template <class R>
 concept Record = requires { Schema<R>::members; };
+
+// A record that keeps the members it does not know (UnknownMembers).
+template <class R>
+concept KeepsUnknown = requires(R r) {
+    { r.Unknown } -> std::same_as<UnknownMembers&>;
+};
 
 // ---- reading ----
 
@@ -180,7 +187,8 @@ bool read(Reader& reader, Document& value, std::optional<R>& out) {
     return read(reader, value, out.emplace());
 }
 
-// Hands a member to the field whose key it names; unknown keys are skipped.
+// Hands a member to the field whose key it names; unknown keys are skipped,
+// or kept as they are by a record that keeps them.
 template <class R, class... Members>
 bool readMember(Reader& reader, std::string_view key, Document& value, R& out, const std::tuple<Members...>& members) {
     bool ok = true;
@@ -189,7 +197,10 @@ bool readMember(Reader& reader, std::string_view key, Document& value, R& out, c
         ok = read(reader, value, out.*(m.field));
         return true;
     };
-    std::apply([&](const auto&... m) { (void)(matches(m) || ...); }, members);
+    bool known = std::apply([&](const auto&... m) { return (matches(m) || ...); }, members);
+    if constexpr (KeepsUnknown<R>) {
+        if (!known) out.Unknown[std::string(key)] = value.dump();
+    }
     if (!ok) reader.enterMember(key);
     return ok;
 }
@@ -285,6 +296,13 @@ Output write(const R& value) {
             (add(m), ...);
         },
         Schema<R>::members);
+    if constexpr (KeepsUnknown<R>) {
+        for (const auto& [key, text] : value.Unknown) {
+            // Only read text gets here, so it parses; anything else is left out.
+            Output kept = Output::parse(text, nullptr, false);
+            if (!kept.is_discarded()) members.emplace_back(key, std::move(kept));
+        }
+    }
     return object;
 }
 

@@ -271,9 +271,16 @@ struct EffectivePriority : Priority {
     bool operator==(const EffectivePriority&) const = default;
 };
 
+// Members of a settings document that this program does not know, as JSON
+// text by name. They are written back unchanged, so settings of a newer
+// daemon survive a change made here.
+using UnknownMembers = std::map<std::string, std::string>;
+
 struct PollerSettings {
     std::string Interval{};
     bool Notify = false;
+
+    UnknownMembers Unknown{};
 
     bool operator==(const PollerSettings&) const = default;
 };
@@ -282,12 +289,16 @@ struct UpdateSettings {
     bool Auto = false;
     std::string Cron{};
 
+    UnknownMembers Unknown{};
+
     bool operator==(const UpdateSettings&) const = default;
 };
 
 struct OSSettings {
     bool Check = false;
     bool Auto = false;
+
+    UnknownMembers Unknown{};
 
     bool operator==(const OSSettings&) const = default;
 };
@@ -300,6 +311,8 @@ struct NixPolicy {
     bool ShowDeveloperPackages = false;
     std::int64_t KeepHistoryDays = 0;
 
+    UnknownMembers Unknown{};
+
     bool operator==(const NixPolicy&) const = default;
 };
 
@@ -308,12 +321,16 @@ struct BrewPolicy {
     bool NoAnalytics = false;
     bool NoInstallCleanup = false;
 
+    UnknownMembers Unknown{};
+
     bool operator==(const BrewPolicy&) const = default;
 };
 
 struct AppImagePolicy {
     // Whether the daemon holds a token; the token itself never travels here.
     bool HasGitHubToken = false;
+
+    UnknownMembers Unknown{};
 
     bool operator==(const AppImagePolicy&) const = default;
 };
@@ -323,17 +340,23 @@ struct BackendPolicies {
     BrewPolicy Brew{};
     AppImagePolicy AppImage{};
 
+    UnknownMembers Unknown{};
+
     bool operator==(const BackendPolicies&) const = default;
 };
 
 struct SourceSettings {
     std::vector<store::Backend> Disabled{};
 
+    UnknownMembers Unknown{};
+
     bool operator==(const SourceSettings&) const = default;
 };
 
 struct StoreMapSettings {
     std::string URL{};
+
+    UnknownMembers Unknown{};
 
     bool operator==(const StoreMapSettings&) const = default;
 };
@@ -346,6 +369,8 @@ struct DaemonSettings {
     BackendPolicies Backend{};
     SourceSettings Sources{};
     StoreMapSettings StoreMap{};
+
+    UnknownMembers Unknown{};
 
     bool operator==(const DaemonSettings&) const = default;
 };

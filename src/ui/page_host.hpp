@@ -48,6 +48,8 @@ public:
     virtual void setUpdatesBadge(unsigned count) = 0;
     virtual void setSystemTabVisible(bool visible) = 0;
     virtual void setSystemNeedsAttention(bool attention) = 0;
+    // Whether the system page found the operating-system image service.
+    virtual bool osAvailable() const = 0;
 
     // Sources the user switched off, as the daemons last reported them and
     // the preferences changed them since.

@@ -95,6 +95,7 @@ public:
     void setUpdatesBadge(unsigned count) override;
     void setSystemTabVisible(bool visible) override;
     void setSystemNeedsAttention(bool attention) override;
+    bool osAvailable() const override;
     bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
     void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
 

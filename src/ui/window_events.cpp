@@ -110,6 +110,11 @@ void Window::setSystemTabVisible(bool visible) {
     adw_view_stack_page_set_visible(systemTab_, visible);
 }
 
+bool Window::osAvailable() const {
+    // The system page shows its tab exactly when it found the service.
+    return adw_view_stack_page_get_visible(systemTab_);
+}
+
 void Window::setSystemNeedsAttention(bool attention) {
     adw_view_stack_page_set_needs_attention(systemTab_, attention);
 }

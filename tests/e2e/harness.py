@@ -226,6 +226,17 @@ class Session:
 
         return self.wait(window, "the store's window", timeout=20)
 
+    def stop(self, *names):
+        """Ends the named processes ("store", "daemon-system", "daemon-user")
+        and waits for them, so that they can be started again on the same
+        state."""
+        for name, process in self._processes:
+            if name in names and process.poll() is None:
+                process.terminate()
+                process.wait(timeout=DEFAULT_TIMEOUT)
+        if "store" in names:
+            self._store, self._app = None, None
+
     def application(self):
         """The store's node on the accessibility bus, whose children are its
         windows; None until it is there."""

@@ -124,7 +124,7 @@ class Node:
         """Runs the node's own action, as a click on it does."""
         action = self.accessible.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
-        for wanted in ("click", "activate", "press"):
+        for wanted in ("click", "activate", "press", "toggle"):
             if wanted in names:
                 action.doAction(names.index(wanted))
                 return

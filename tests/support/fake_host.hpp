@@ -52,6 +52,7 @@ public:
     void setUpdatesBadge(unsigned count) override { updatesBadge = count; }
     void setSystemTabVisible(bool visible) override { systemTabVisible = visible; }
     void setSystemNeedsAttention(bool attention) override { systemNeedsAttention = attention; }
+    bool osAvailable() const override { return systemTabVisible; }
     bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
     void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
 

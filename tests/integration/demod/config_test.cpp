@@ -101,6 +101,21 @@ TEST_F(ConfigTest, RepositoriesAreAddedOnceAndRemoved) {
               "error: pwa is not a backend of the system daemon");
     EXPECT_EQ(boolean("AddRepository", {"apt", "", "https://debian.demo.example/"}),
               "error: the repository needs a name");
+
+    // What a backend tool would misread is refused; apt's suite form is an address.
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"apt", "Sid", "https://deb.demo.example/debian sid main contrib"}, "true"},
+        {{"flatpak", "-v", "https://x.demo.example/"}, "error: the repository name starts with \"-\""},
+        {{"flatpak", "Two\nlines", "https://x.demo.example/"},
+         "error: the repository name contains a control character"},
+        {{"flatpak", "Opt", "--upload-pack=touch"}, "error: the repository address starts with \"-\""},
+        {{"flatpak", "Tab", "https://x.demo.example/\t"}, "error: the repository address contains a control character"},
+        {{"flatpak", "Path", "/srv/repo"}, "error: the repository address /srv/repo has no https, http, file or oci scheme"},
+        {{"flatpak", "Ext", "ext::sh"}, "error: the repository address ext::sh has no https, http, file or oci scheme"},
+        {{"flatpak", "Ftp", "ftp://x.demo.example/"},
+         "error: the repository address ftp://x.demo.example/ has no https, http, file or oci scheme"},
+    };
+    for (const auto& [args, expected] : refusals) EXPECT_EQ(boolean("AddRepository", args), expected) << args[2];
 }
 
 }  // namespace

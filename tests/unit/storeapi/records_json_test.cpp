@@ -125,6 +125,24 @@ TEST(ReadJSON, IgnoresUnknownMembersAndNulls) {
     }
 }
 
+TEST(ReadJSON, SettingsKeepTheMembersTheyDoNotKnowAndWriteThemBack) {
+    // A newer daemon's members, at the top and inside known objects, survive
+    // a read and a write here unchanged, nulls and nesting included.
+    const std::string text =
+        R"({"poller":{"interval":"6h","jitter":"5m"},"updates":{},"os":{},)"
+        R"("backend":{"nix":{"keep_history_days":7,"sandbox":{"mode":"relaxed","paths":[1,null]}},)"
+        R"("brew":{"no_auto_update":false,"no_analytics":false,"no_install_cleanup":false},"appimage":{},)"
+        R"("flatpak":{"parallel":4}},"sources":{"disabled":null},"storemap":{},"telemetry":null})";
+    auto settings = DecodeJSON<DaemonSettings>(text);
+    ASSERT_TRUE(settings) << settings.error().text();
+    EXPECT_EQ(settings->Poller.Unknown, (UnknownMembers{{"jitter", R"("5m")"}}));
+    EXPECT_EQ(settings->Backend.Unknown, (UnknownMembers{{"flatpak", R"({"parallel":4})"}}));
+    settings->Backend.Nix.KeepHistoryDays = 28;
+    std::string expected = text;
+    expected.replace(expected.find(R"("keep_history_days":7)"), 21, R"("keep_history_days":28)");
+    EXPECT_EQ(EncodeJSON(*settings), expected);
+}
+
 TEST(ReadJSON, EmbeddedPackageMembersShareTheHitsObject) {
     auto hits = DecodeJSON<std::vector<SearchResult>>(
         R"([{"sources":[{"backend":"snap","ref":"vlc"}],"id":"vlc","installed":true,"name":"VLC","backend":"snap"}])");
