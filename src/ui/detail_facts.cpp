@@ -45,15 +45,6 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
     return child;
 }
 
-GtkWidget* iconButton(const char* icon, const char* tooltip) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    gtk_widget_add_css_class(button, "flat");
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(button, tooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
-    return button;
-}
-
 GtkWidget* ellipsized(const std::string& text, int chars) {
     GtkWidget* label = gtk_label_new(text.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
@@ -150,14 +141,14 @@ GtkWidget* DetailPage::linkCard(const std::string& title, const std::string& url
     gtk_box_append(GTK_BOX(text), address);
     gtk_box_append(GTK_BOX(card), text);
 
-    GtkWidget* copy = iconButton("edit-copy-symbolic", _("Copy Link"));
+    GtkWidget* copy = flatIconButton("edit-copy-symbolic", _("Copy Link"));
     GtkWindow* window = host_.gtkWindow();
     connectSignal(copy, "clicked", alive_.guard([this, window, url](GtkButton*) {
                       gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), url.c_str());
                       host_.toast(_("Link copied"));
                   }));
     gtk_box_append(GTK_BOX(card), copy);
-    GtkWidget* open = iconButton("adw-external-link-symbolic", _("Open Link"));
+    GtkWidget* open = flatIconButton("adw-external-link-symbolic", _("Open Link"));
     gtk_widget_set_margin_end(open, 8);
     connectSignal(open, "clicked", [window, url](GtkButton*) { launchURL(window, url); });
     gtk_box_append(GTK_BOX(card), open);

@@ -48,6 +48,15 @@ GtkWidget* donationButton(GtkWindow* window, const std::string& address) {
     return button;
 }
 
+GtkWidget* flatIconButton(const char* icon, const char* tooltip) {
+    GtkWidget* button = gtk_button_new_from_icon_name(icon);
+    gtk_widget_add_css_class(button, "flat");
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
+    return button;
+}
+
 GtkWidget* addonButton(int count, std::function<void()> onClick) {
     gchar* tooltip = g_strdup_printf(_("Manage Add-Ons (%d)"), count);
     GtkWidget* button = flatIconButton("application-x-addon-symbolic", tooltip);

@@ -17,6 +17,9 @@ namespace store::ui {
 // later calls do nothing.
 void installStoreCSS();
 
+// A flat icon-only button whose tooltip is also its accessible name.
+GtkWidget* flatIconButton(const char* icon, const char* tooltip);
+
 // A flat round button that opens the donation address.
 GtkWidget* donationButton(GtkWindow* window, const std::string& address);
 

@@ -35,15 +35,6 @@ GtkWidget* headingLabel(const std::string& text, bool expand = false) {
     return label;
 }
 
-GtkWidget* iconButton(const char* icon, const char* tooltip) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    gtk_widget_add_css_class(button, "flat");
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(button, tooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
-    return button;
-}
-
 }  // namespace
 
 SourceSubpage* SourceSubpage::open(SourcesPage& owner, AdwPreferencesDialog* dialog, const Backend& backend,
@@ -105,7 +96,7 @@ GtkWidget* SourceSubpage::buildReposSection() {
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_box_append(GTK_BOX(header), headingLabel(_("Repositories"), true));
-    GtkWidget* add = iconButton("list-add-symbolic", _("Add Repository"));
+    GtkWidget* add = flatIconButton("list-add-symbolic", _("Add Repository"));
     connectSignal(add, "clicked", [this](GtkButton*) { promptAddRepository(); });
     gtk_box_append(GTK_BOX(header), add);
     gtk_box_append(GTK_BOX(section), header);
@@ -140,7 +131,7 @@ GtkWidget* SourceSubpage::buildRepoRow(const Repository& repository) {
     gtk_box_append(GTK_BOX(text), captionLabel(repository.Enabled ? _("enabled") : _("disabled")));
     gtk_box_append(GTK_BOX(box), text);
 
-    GtkWidget* remove = iconButton("user-trash-symbolic", _("Remove Repository"));
+    GtkWidget* remove = flatIconButton("user-trash-symbolic", _("Remove Repository"));
     connectSignal(remove, "clicked", [this, repository](GtkButton*) { confirmRemoveRepository(repository); });
     gtk_box_append(GTK_BOX(box), remove);
     gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), box);
