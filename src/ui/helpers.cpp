@@ -12,8 +12,6 @@ extern "C" {
 
 namespace store::ui {
 
-namespace {
-
 GtkWidget* flatIconButton(const char* icon, const std::string& tooltip) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon);
     gtk_widget_add_css_class(button, "flat");
@@ -22,8 +20,6 @@ GtkWidget* flatIconButton(const char* icon, const std::string& tooltip) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip.c_str(), -1);
     return button;
 }
-
-}  // namespace
 
 void installStoreCSS() {
     GdkDisplay* display = gdk_display_get_default();
@@ -45,15 +41,6 @@ GtkWidget* donationButton(GtkWindow* window, const std::string& address) {
     gtk_widget_add_css_class(button, "circular");
     gtk_widget_add_css_class(button, "suggested-action");
     connectSignal(button, "clicked", [window, address](GtkButton*) { launchURL(window, address); });
-    return button;
-}
-
-GtkWidget* flatIconButton(const char* icon, const char* tooltip) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    gtk_widget_add_css_class(button, "flat");
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(button, tooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
     return button;
 }
 

@@ -18,7 +18,7 @@ namespace store::ui {
 void installStoreCSS();
 
 // A flat icon-only button whose tooltip is also its accessible name.
-GtkWidget* flatIconButton(const char* icon, const char* tooltip);
+GtkWidget* flatIconButton(const char* icon, const std::string& tooltip);
 
 // A flat round button that opens the donation address.
 GtkWidget* donationButton(GtkWindow* window, const std::string& address);
