@@ -12,7 +12,9 @@
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
 #include "base/log.hpp"
+#include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "base/startup_marks.hpp"
 #include "config.hpp"
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
@@ -71,8 +73,11 @@ void activate(Store& store, AdwApplication* app) {
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
                                                     store.window->presenter(), defaultLogger());
     store.window->SetController(store.controller);
-    store.controller->Start();
+    // The pings wait for the daemons; the window does not. The banner follows
+    // when they have answered or run out of time.
+    runInBackground([controller = store.controller] { controller->Start(); });
     captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
+    connectSignal(store.window->gtkWindow(), "map", [](GtkWidget*) { markStartup("mapped"); });
     gtk_window_present(store.window->gtkWindow());
 }
 

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 #include <unordered_map>
 
@@ -23,6 +24,23 @@ std::string lowerCase(const std::string& text) {
 
 // Keeps the first hit of each backend and ID in place; a later installed
 // duplicate marks the kept hit installed, and is otherwise dropped.
+// Takes over what a later answer for the same package adds: that it is
+// installed, and the sources the kept answer lacks. Both daemons' sources
+// count, whichever answered first.
+void mergeDuplicate(SearchResult& kept, SearchResult& later) {
+    if (later.Installed) kept.Installed = true;
+    for (auto& source : later.Sources) {
+        auto same = std::ranges::find_if(kept.Sources, [&](const SearchSource& have) {
+            return have.Backend == source.Backend && have.Ref == source.Ref && have.Scope == source.Scope;
+        });
+        if (same == kept.Sources.end()) {
+            kept.Sources.push_back(std::move(source));
+        } else if (source.Installed) {
+            same->Installed = true;
+        }
+    }
+}
+
 void removeDuplicates(std::vector<SearchResult>& hits) {
     std::unordered_map<std::string, size_t> seen;
     seen.reserve(hits.size());
@@ -30,7 +48,7 @@ void removeDuplicates(std::vector<SearchResult>& hits) {
     for (size_t i = 0; i < hits.size(); ++i) {
         auto [at, isNew] = seen.try_emplace(hits[i].Backend + "|" + hits[i].ID, kept);
         if (!isNew) {
-            if (hits[i].Installed) hits[at->second].Installed = true;
+            mergeDuplicate(hits[at->second], hits[i]);
             continue;
         }
         if (kept != i) hits[kept] = std::move(hits[i]);
@@ -63,9 +81,12 @@ void Controller::Start() {
 }
 
 DaemonStatus Controller::Status() {
+    // Both at once: a daemon that hangs until the ping's deadline should not
+    // delay the other's answer.
+    auto user = std::async(std::launch::async, [this] { return user_ && user_->IsAvailable(); });
     DaemonStatus status;
     status.System = system_ && system_->IsAvailable();
-    status.User = user_ && user_->IsAvailable();
+    status.User = user.get();
     return status;
 }
 

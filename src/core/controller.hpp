@@ -7,6 +7,8 @@
 // receives copies.
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,6 +117,22 @@ private:
     void handleLicenseRequired(const std::string& id, const Backend& backend, const std::vector<std::string>& packages,
                                const Scope& scope);
 
+    // A daemon may signal an operation before its answer to the start call
+    // has arrived. While a start call is out, events of operations not known
+    // yet are held, in order, and replayed once the start is recorded; when
+    // no start is out any more, the rest are delivered as untracked ones.
+    using HeldEvent = std::function<void()>;
+    struct HeldEvents {
+        std::deque<HeldEvent> events;
+        bool replaying = false;
+    };
+    // Whether the event was held; it then runs later.
+    bool holdWhileStarting(const std::string& id, HeldEvent event);
+    void startBegun();
+    // recordedID is empty when the start failed.
+    void startEnded(const std::string& recordedID);
+    void replayHeld(const std::string& id);
+
     // The presenter, or one that ignores everything when it is gone.
     std::shared_ptr<Presenter> presenter() const;
     store::Status osReady() const;
@@ -132,6 +150,8 @@ private:
     mutable std::shared_mutex mu_;
     std::map<std::string, OperationView> active_;
     std::map<std::string, std::shared_ptr<OperationWait>> waits_;
+    int startsOut_ = 0;
+    std::map<std::string, HeldEvents> held_;
 };
 
 }  // namespace store

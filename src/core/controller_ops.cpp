@@ -7,6 +7,9 @@ namespace store {
 
 namespace {
 
+// Set while this thread replays held events, so they are not held again.
+thread_local bool replayingHeld = false;
+
 OperationView initialView(std::string_view type, const Scope& scope, const Backend& backend,
                           const std::string& packageID) {
     return {.Type = OperationType(type),
@@ -42,13 +45,16 @@ Result<std::string> Controller::startOperation(const Scope& scope, OperationView
         presenter()->ShowError(client.error().text());
         return std::unexpected(client.error());
     }
+    startBegun();
     auto id = start(**client);
     if (!id) {
+        startEnded("");
         presenter()->ShowError(id.error().text());
         return id;
     }
     initial.ID = *id;
     recordStarted(initial);
+    startEnded(*id);
     return id;
 }
 
@@ -63,6 +69,65 @@ void Controller::recordStarted(const OperationView& view) {
 void Controller::track(const OperationView& view) {
     std::unique_lock lock(mu_);
     active_[view.ID] = view;
+}
+
+void Controller::startBegun() {
+    std::unique_lock lock(mu_);
+    ++startsOut_;
+}
+
+void Controller::startEnded(const std::string& recordedID) {
+    std::vector<std::string> due;
+    {
+        std::unique_lock lock(mu_);
+        --startsOut_;
+        if (held_.contains(recordedID)) due.push_back(recordedID);
+        if (startsOut_ == 0) {
+            for (const auto& [id, events] : held_) {
+                if (id != recordedID) due.push_back(id);
+            }
+        }
+    }
+    for (const auto& id : due) replayHeld(id);
+}
+
+bool Controller::holdWhileStarting(const std::string& id, HeldEvent event) {
+    if (replayingHeld) return false;
+    std::unique_lock lock(mu_);
+    auto found = held_.find(id);
+    if (found == held_.end()) {
+        if (startsOut_ == 0 || active_.contains(id)) return false;
+        found = held_.try_emplace(id).first;
+    }
+    found->second.events.push_back(std::move(event));
+    return true;
+}
+
+void Controller::replayHeld(const std::string& id) {
+    {
+        std::unique_lock lock(mu_);
+        auto found = held_.find(id);
+        if (found == held_.end() || found->second.replaying) return;
+        found->second.replaying = true;
+    }
+    // The entry stays while its events run, so one arriving meanwhile queues
+    // behind them instead of overtaking.
+    for (;;) {
+        HeldEvent event;
+        {
+            std::unique_lock lock(mu_);
+            auto found = held_.find(id);
+            if (found->second.events.empty()) {
+                held_.erase(found);
+                return;
+            }
+            event = std::move(found->second.events.front());
+            found->second.events.pop_front();
+        }
+        replayingHeld = true;
+        event();
+        replayingHeld = false;
+    }
 }
 
 Result<std::string> Controller::Install(const Context& ctx, const std::string& id, const Backend& backend,
@@ -132,6 +197,7 @@ void Controller::subscribe() {
 }
 
 void Controller::updateProgress(const std::string& id, double progress, const std::string& status) {
+    if (holdWhileStarting(id, [=, this] { updateProgress(id, progress, status); })) return;
     OperationView view;
     {
         std::unique_lock lock(mu_);
@@ -146,6 +212,7 @@ void Controller::updateProgress(const std::string& id, double progress, const st
 }
 
 void Controller::finishOp(const std::string& id, bool success, const std::string& message) {
+    if (holdWhileStarting(id, [=, this] { finishOp(id, success, message); })) return;
     OperationView view{.ID = id};
     std::shared_ptr<OperationWait> wait;
     {
@@ -169,6 +236,7 @@ void Controller::finishOp(const std::string& id, bool success, const std::string
 
 void Controller::handleLicenseRequired(const std::string& id, const Backend& backend,
                                        const std::vector<std::string>& packages, const Scope& scope) {
+    if (holdWhileStarting(id, [=, this] { handleLicenseRequired(id, backend, packages, scope); })) return;
     OperationView view{.ID = id, .Scope = scope, .Backend = backend};
     {
         std::shared_lock lock(mu_);

@@ -38,12 +38,15 @@ Result<std::string> Controller::startOSOp(const OperationType& type, const OSSta
         presenter()->ShowError(ready.error().text());
         return std::unexpected(ready.error());
     }
+    startBegun();
     auto id = start(*os_);
     if (!id) {
+        startEnded("");
         presenter()->ShowError(id.error().text());
         return id;
     }
     recordStarted({.ID = *id, .Type = type, .Scope = Scope(ScopeSystem), .State = OperationState(StatePending)});
+    startEnded(*id);
     return id;
 }
 

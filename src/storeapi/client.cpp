@@ -40,7 +40,7 @@ Status Client::callNothing(const Context& ctx, const std::string& member, std::v
 
 bool Client::IsAvailable() const {
     auto reply = callMethod(conn_.get(), {tgt_.serviceName, tgt_.objectPath, "org.freedesktop.DBus.Peer", "Ping", {}},
-                            "()", Context::background());
+                            "()", Context::background().withTimeout(PingTimeout));
     return reply.has_value();
 }
 
@@ -150,7 +150,7 @@ Status Client::SubscribeOperations(OperationProgressHandler progress, OperationC
     auto rule = std::format("type='signal',interface='{}',path='{}'", tgt_.interfaceName, tgt_.objectPath);
     auto added = callMethod(conn_.get(),
                             {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch", {rule}},
-                            "()", Context::background());
+                            "()", Context::background().withTimeout(PingTimeout));
     if (!added) return std::unexpected(Error::wrap("add signal match", std::move(added.error())));
     sigCh_ = std::make_unique<SignalSubscription>(
         conn_, tgt_,

@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,8 +33,11 @@ public:
     // Closes the signal subscription and waits for its dispatch thread.
     ~Client();
 
-    // Pings the object (a bus-activatable daemon may start); true when it answered.
+    // Pings the object (a bus-activatable daemon may start); true when it
+    // answered within PingTimeout. A daemon that owns its name but hangs counts
+    // as unavailable.
     bool IsAvailable() const;
+    static constexpr std::chrono::milliseconds PingTimeout = std::chrono::seconds(10);
 
     Result<std::vector<SearchResult>> Search(const Context& ctx, const std::string& query) const;
     Result<std::vector<SearchResult>> SearchByCategory(const Context& ctx, const std::string& category) const;

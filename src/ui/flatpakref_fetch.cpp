@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <format>
+#include <fstream>
 
 #include "ui/http_get.hpp"
 
@@ -26,17 +28,19 @@ Result<std::string> download(const std::string& address, std::chrono::millisecon
     return text;
 }
 
+// Only a regular file of at most the size a download may have: a device or a
+// pipe named on the command line would otherwise be read for ever.
 Result<std::string> readFile(const std::string& path) {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-        Error out(error->message);
-        g_error_free(error);
-        return std::unexpected(out);
-    }
-    std::string text(contents, length);
-    g_free(contents);
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (error) return fail(path + ": " + error.message());
+    if (!std::filesystem::is_regular_file(status)) return fail(path + " is not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(path + " cannot be read");
+    std::string text(FlatpakrefMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > FlatpakrefMaxBytes) return fail(path + " is larger than 1 MiB");
     return text;
 }
 

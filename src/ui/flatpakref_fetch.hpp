@@ -17,7 +17,8 @@ inline constexpr std::size_t FlatpakrefMaxBytes = 1024 * 1024;
 
 // An "http://" or "https://" source (prefix matched with its case) is
 // downloaded within limit; any status but 200 is "server returned %s" with the
-// code and reason. Any other source is read whole as a local file path.
+// code and reason. Any other source is a local path, read whole when it is a
+// regular file of at most FlatpakrefMaxBytes and refused otherwise.
 Result<std::string> fetchFlatpakref(const std::string& source, std::chrono::milliseconds limit = FlatpakrefTimeLimit);
 
 // The host of an address, with its port when it names one; empty when the

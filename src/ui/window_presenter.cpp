@@ -14,6 +14,17 @@
 
 namespace store::ui {
 
+namespace {
+
+// Told by the operation's state: a failure may come without a text.
+std::string completionToast(const OperationView& view) {
+    if (view.State != StateFailed) return _("Operation completed");
+    if (view.Error.empty()) return _("Operation failed");
+    return std::string(_("Operation failed: ")) + view.Error;
+}
+
+}  // namespace
+
 void WindowPresenter::post(std::function<void(Window&)> fn) const {
     // Locked on the main thread only, so the window is released there too.
     postToMain([weak = window_, fn = std::move(fn)] {
@@ -90,8 +101,7 @@ void WindowPresenter::OperationProgress(OperationView view) {
 void WindowPresenter::OperationCompleted(OperationView view) {
     post([view = std::move(view)](Window& w) {
         w.fanOut(view, true);
-        w.toast(view.Error.empty() ? std::string(_("Operation completed"))
-                                   : std::string(_("Operation failed: ")) + view.Error);
+        w.toast(completionToast(view));
     });
 }
 

@@ -30,6 +30,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 from pathlib import Path
@@ -173,6 +174,7 @@ class Session:
         whatever they left (the accessibility bus's own processes)."""
         for _, process in reversed(self._processes):
             if process.poll() is None:
+                process.send_signal(signal.SIGCONT)  # a frozen daemon ends too
                 process.terminate()
                 try:
                     process.wait(timeout=5)
@@ -200,6 +202,12 @@ class Session:
             if name == f"daemon-{role}" and process.poll() is None:
                 process.terminate()
                 process.wait(timeout=DEFAULT_TIMEOUT)
+
+    def freeze_daemon(self, role):
+        """Stops the daemon of role where it stands (SIGSTOP): it keeps its bus
+        names, but answers nothing, not even a ping."""
+        process = next(p for name, p in self._processes if name == f"daemon-{role}")
+        process.send_signal(signal.SIGSTOP)
 
     def start_daemons(self, system=(), user=()):
         """Both daemons, each with its own options."""

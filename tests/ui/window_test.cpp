@@ -121,11 +121,21 @@ TEST_F(WindowTest, BannerOnlyWhenNoDaemonAnswers) {
     }
 }
 
+// The toast follows the state, not whether an error text came along.
 TEST_F(WindowTest, CompletionToasts) {
-    window->presenter()->OperationCompleted({.ID = "1", .State = "failed"});
-    EXPECT_TRUE(toastShown("Operation completed"));
-    window->presenter()->OperationCompleted({.ID = "2", .State = "failed", .Error = "disk <b>full</b>"});
-    EXPECT_TRUE(toastShown("Operation failed: disk <b>full</b>"));
+    struct Case {
+        OperationView view;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {{.ID = "1", .State = "completed"}, "Operation completed"},
+        {{.ID = "2", .State = "failed"}, "Operation failed"},
+        {{.ID = "3", .State = "failed", .Error = "disk <b>full</b>"}, "Operation failed: disk <b>full</b>"},
+    };
+    for (const auto& c : cases) {
+        window->presenter()->OperationCompleted(c.view);
+        EXPECT_TRUE(toastShown(c.toast)) << c.view.ID;
+    }
 }
 
 TEST_F(WindowTest, HooksReceiveEveryEventUntilRemoved) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,43 @@ TEST(FlatpakrefFetchFile, ReadsAnyOtherSourceAsALocalPath) {
         auto missing = fetchFlatpakref(source);
         ASSERT_FALSE(missing) << source;
         EXPECT_NE(missing.error().text().find(source), std::string::npos) << missing.error().text();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A device, a pipe nobody writes to, or a huge file would keep the reader busy
+// for ever or fill the memory: they are refused before reading.
+TEST(FlatpakrefFetchFile, RefusesWhatIsNotASmallRegularFile) {
+    auto dir = std::filesystem::path(g_get_tmp_dir()) / ("flatpakref-refuse-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto pipe = (dir / "pipe.flatpakref").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto atLimit = (dir / "at-limit.flatpakref").string();
+    std::ofstream(atLimit) << std::string(FlatpakrefMaxBytes, 'x');
+    const auto tooBig = (dir / "too-big.flatpakref").string();
+    std::ofstream(tooBig) << std::string(FlatpakrefMaxBytes + 1, 'x');
+
+    struct Case {
+        std::string path;
+        const char* error;  // nullptr: read
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {pipe, " is not a regular file"},
+        {dir.string(), " is not a regular file"},
+        {tooBig, " is larger than 1 MiB"},
+        {atLimit, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto text = fetchFlatpakref(c.path);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(text) << c.path << ": " << text.error().text();
+            EXPECT_EQ(text->size(), FlatpakrefMaxBytes);
+            continue;
+        }
+        ASSERT_FALSE(text) << c.path;
+        EXPECT_TRUE(text.error().text().ends_with(c.error)) << text.error().text();
+        EXPECT_TRUE(text.error().text().starts_with(c.path)) << text.error().text();
     }
     std::filesystem::remove_all(dir);
 }

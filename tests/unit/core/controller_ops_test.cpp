@@ -130,6 +130,57 @@ TEST_F(ControllerOps, SignalsOfUntrackedOperations) {
     EXPECT_EQ(failed, (OperationView{.ID = "other", .State = "failed", .Error = "broken"}));
 }
 
+// A daemon may signal before its answer to the start arrives. Those events
+// wait for the start to be recorded and then come in order, complete with
+// type and package; events of other operations wait only while a start is out.
+TEST_F(ControllerOps, EventsThatOvertakeTheirStartWaitForIt) {
+    auto controller = makeSubscribed();
+    EXPECT_CALL(*user, Install).WillOnce([&](auto&&...) {
+        userSignals.progress("op1", 0.5, "Downloading");
+        userSignals.licenseRequired("op1", "nix", {"tool"});
+        userSignals.completed("op1", true, "");
+        return Result<std::string>("op1");
+    });
+    std::vector<std::string> events;
+    OperationView progress, asked, done;
+    EXPECT_CALL(*presenter, OperationProgress).WillOnce([&](OperationView v) {
+        events.push_back("progress");
+        progress = v;
+    });
+    EXPECT_CALL(*presenter, LicenseRequired).WillOnce([&](OperationView v, auto) {
+        events.push_back("licence");
+        asked = v;
+    });
+    EXPECT_CALL(*presenter, OperationCompleted).WillOnce([&](OperationView v) {
+        events.push_back("completed");
+        done = v;
+    });
+    ASSERT_TRUE(controller->Install(ctx, "tool", "nix", "user"));
+    EXPECT_EQ(events, (std::vector<std::string>{"progress", "licence", "completed"}));
+    EXPECT_EQ(progress.Type, "install");
+    EXPECT_EQ(asked.PackageID, "tool");
+    EXPECT_EQ(done.Type, "install");
+    EXPECT_EQ(done.PackageID, "tool");
+    EXPECT_EQ(done.State, "completed");
+    EXPECT_THAT(controller->activeOperations(), IsEmpty());
+}
+
+TEST_F(ControllerOps, EventsOfOtherOperationsAreDeliveredOnceNoStartIsOut) {
+    auto controller = makeSubscribed();
+    bool deliveredDuringStart = false;
+    OperationView foreign;
+    EXPECT_CALL(*presenter, OperationCompleted).WillOnce(::testing::SaveArg<0>(&foreign));
+    EXPECT_CALL(*presenter, ShowError("no space"));
+    EXPECT_CALL(*system, Install).WillOnce([&](auto&&...) {
+        systemSignals.completed("foreign", false, "broken");
+        deliveredDuringStart = !foreign.ID.empty();
+        return Result<std::string>(std::unexpected(Error("no space")));
+    });
+    EXPECT_FALSE(controller->Install(ctx, "tool", "apt", "system"));
+    EXPECT_FALSE(deliveredDuringStart);
+    EXPECT_EQ(foreign, (OperationView{.ID = "foreign", .State = "failed", .Error = "broken"}));
+}
+
 TEST_F(ControllerOps, OnceThePresenterIsGoneEventsStillUpdateTheTable) {
     auto controller = makeSubscribed();
     presenter.reset();

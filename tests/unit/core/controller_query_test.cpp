@@ -75,11 +75,16 @@ TEST_F(ControllerQueries, SearchAsksTheDaemonsOfTheScope) {
     }
 }
 
-TEST_F(ControllerQueries, SearchKeepsTheFirstAnswerOfADuplicateAndMarksItInstalled) {
+// The first answer of a duplicate stays; the later one adds that it is
+// installed and the sources the first lacks, so which daemon answers first
+// does not decide what can be installed from where.
+TEST_F(ControllerQueries, SearchMergesDuplicatesIntoTheFirstAnswer) {
     auto systemHit = hit("org.example.Paint", "flatpak", "Paint (system)");
-    systemHit.Sources = {{.Backend = "flatpak", .Ref = "system-ref"}};
+    systemHit.Sources = {{.Backend = "flatpak", .Ref = "app/paint", .Scope = "system"},
+                         {.Backend = "flatpak", .Ref = "app/paint-beta", .Scope = "system"}};
     auto userHit = hit("org.example.Paint", "flatpak", "Paint (user)", true);
-    userHit.Sources = {{.Backend = "flatpak", .Ref = "user-ref"}};
+    userHit.Sources = {{.Backend = "flatpak", .Ref = "app/paint", .Installed = true, .Scope = "user"},
+                       {.Backend = "flatpak", .Ref = "app/paint-beta", .Installed = true, .Scope = "system"}};
     EXPECT_CALL(*system, Search).WillOnce(answerAfter(0ms, {systemHit}));
     EXPECT_CALL(*user, Search).WillOnce(answerAfter(100ms, {userHit}));
     auto controller = make();
@@ -90,8 +95,12 @@ TEST_F(ControllerQueries, SearchKeepsTheFirstAnswerOfADuplicateAndMarksItInstall
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Name, "Paint (system)");
     EXPECT_TRUE(shown[0].Installed);
-    ASSERT_EQ(shown[0].Sources.size(), 1u);
-    EXPECT_EQ(shown[0].Sources[0].Ref, "system-ref");
+    const std::vector<SearchSource> merged = {
+        {.Backend = "flatpak", .Ref = "app/paint", .Scope = "system"},
+        {.Backend = "flatpak", .Ref = "app/paint-beta", .Installed = true, .Scope = "system"},
+        {.Backend = "flatpak", .Ref = "app/paint", .Installed = true, .Scope = "user"},
+    };
+    EXPECT_EQ(shown[0].Sources, merged);
 }
 
 TEST_F(ControllerQueries, SearchSortsByIDThenBackend) {
