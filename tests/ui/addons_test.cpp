@@ -82,7 +82,7 @@ TEST_F(AddonsTest, AFailedStartGivesTheButtonBack) {
     ui::AddonController addons(host, parent(), "system");
     addons.fill(list, {{.ID = "org.a.App.Plugin", .Name = "Plugin"}});
     GtkButton* plugin = addons.button("org.a.App.Plugin");
-    gtk_widget_activate(GTK_WIDGET(plugin));
+    g_signal_emit_by_name(plugin, "clicked");
     EXPECT_EQ(label(plugin), "Installing...");
     ASSERT_TRUE(runUntil([&] { return sensitive(plugin); }));
     EXPECT_EQ(label(plugin), "Install");
