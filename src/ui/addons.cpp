@@ -2,7 +2,6 @@
 
 #include <glib/gi18n.h>
 
-#include <format>
 #include <memory>
 
 #include "base/signal.hpp"
@@ -60,7 +59,6 @@ void AddonController::applyState(AddonRow& row, bool installed, bool busy, const
     GtkWidget* button = GTK_WIDGET(row.btn);
     gtk_widget_set_sensitive(button, !busy);
     for (const char* css : {"flat", "suggested-action", "destructive-action"}) gtk_widget_remove_css_class(button, css);
-    std::string name = addonRowTitle(row.summary);
     if (busy) {
         gtk_button_set_label(row.btn, label.c_str());
     } else if (installed) {
@@ -71,9 +69,6 @@ void AddonController::applyState(AddonRow& row, bool installed, bool busy, const
         gtk_button_set_label(row.btn, _("Install"));
         gtk_widget_add_css_class(button, "suggested-action");
     }
-    // Every row has the same button text; the name says which add-on it acts on.
-    std::string accessible = std::format("{} {}", gtk_button_get_label(row.btn), name);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, accessible.c_str(), -1);
 }
 
 void AddonController::toggle(const std::string& id) {

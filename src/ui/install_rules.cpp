@@ -14,9 +14,25 @@ namespace store::ui {
 
 namespace {
 
+// The sources to offer: both daemons may report one package (once per
+// scope), and its choices already cover every scope, so it is offered once,
+// marked installed when any report says so.
 std::vector<SearchSource> sourcesOf(const SearchResult& result) {
-    if (!result.Sources.empty()) return result.Sources;
-    return {SearchSource{.Backend = result.Backend, .Ref = result.ID, .Version = result.Version}};
+    if (result.Sources.empty()) {
+        return {SearchSource{.Backend = result.Backend, .Ref = result.ID, .Version = result.Version}};
+    }
+    std::vector<SearchSource> sources;
+    for (const SearchSource& source : result.Sources) {
+        auto same = std::ranges::find_if(sources, [&](const SearchSource& s) {
+            return s.Backend == source.Backend && s.Ref == source.Ref && s.Source == source.Source;
+        });
+        if (same == sources.end()) {
+            sources.push_back(source);
+        } else if (source.Installed && !same->Installed) {
+            *same = source;
+        }
+    }
+    return sources;
 }
 
 std::vector<std::string> scopesFor(const Backend& backend, bool escalate) {

@@ -38,6 +38,12 @@ def choose(s, window, label):
     window.find("button", label).click()
 
 
+def addon_button(window, name, label, timeout=10):
+    """The button of an add-on's row, once it reads label."""
+    row = window.find("list item", re.compile(re.escape(name)))
+    return row.find("button", label, timeout=timeout)
+
+
 def installs(s, role):
     return [c["args"] for c in s.calls(role) if c["member"] == "Install"]
 
@@ -49,8 +55,9 @@ def the_carousel_pages_and_the_viewer_shows_captions(s):
     nxt = window.find("button", "Next Screenshot")
     s.wait(lambda: "sensitive" not in prev.states and "sensitive" in nxt.states, "previous off at the first page")
     nxt.click()
+    s.wait(lambda: "sensitive" in prev.states, "previous on at the second page")
     nxt.click()
-    s.wait(lambda: "sensitive" in prev.states and "sensitive" not in nxt.states, "next off at the last page")
+    s.wait(lambda: "sensitive" not in nxt.states, "next off at the last page")
     s.screenshot("carousel")
     window.find("button", "View Screenshots").click()
     window.find("label", "Exporting for the web")
@@ -80,7 +87,7 @@ def install_for_all_users_shows_progress_then_open_and_trash(s):
 
 
 @scenario(timeout=60)
-def installed_sources_are_marked_in_the_menu(s):
+def an_app_installed_for_all_users_shows_as_installed(s):
     window = open_app(s, "Inkwell")
     # Installed system-wide from apt and flatpak: the page shows it installed.
     window.find("button", "Uninstall")
@@ -127,13 +134,13 @@ def uninstall_counts_the_add_ons_and_lists_them_again(s):
 def an_add_on_installs_and_is_removed_on_the_page(s):
     window = open_app(s, "Pinegrain")
     window.find("label", "Raw Developer")
-    window.find("button", "Install Raw Developer").click()
-    window.find("button", "Remove Raw Developer", timeout=30)
+    addon_button(window, "Raw Developer", "Install").click()
+    addon_button(window, "Raw Developer", "Remove", timeout=30)
     adds = installs(s, "user")
     assert adds == [["studio.pinegrain.Pinegrain.Plugin.RawDeveloper", "flatpak"]], adds
     s.screenshot("addons")
-    window.find("button", "Remove Halftone").click()
-    window.find("button", "Install Halftone", timeout=30)
+    addon_button(window, "Halftone", "Remove").click()
+    addon_button(window, "Halftone", "Install", timeout=30)
 
 
 @scenario(timeout=60)
@@ -145,8 +152,8 @@ def the_add_ons_dialog_installs_from_a_card(s):
     s.press("Return")
     window.find("button", "Manage Add-Ons (3)").click()
     window.find("label", "Add-Ons for Pinegrain")
-    window.find("button", "Install Raw Developer").click()
-    window.find("button", "Remove Raw Developer", timeout=30)
+    addon_button(window, "Raw Developer", "Install").click()
+    addon_button(window, "Raw Developer", "Remove", timeout=30)
     s.screenshot("addons-dialog")
 
 
