@@ -139,6 +139,7 @@ void openAddonsDialog(PageHost& host, const Scope& scope, const Package& parent)
     GtkWidget* list = gtk_list_box_new();
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
     gtk_widget_add_css_class(list, "boxed-list");
+    gtk_widget_set_valign(list, GTK_ALIGN_START);
     for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
                         gtk_widget_set_margin_bottom}) {
         margin(list, 12);

@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/signal.hpp"
@@ -15,6 +16,8 @@ namespace {
 // Time one main-loop iteration may spend building cards: well below a frame,
 // so the grid scrolls and draws while a long list fills.
 constexpr auto BatchBudget = std::chrono::milliseconds(8);
+// The first group: about a screenful, shown as soon as it is built.
+constexpr std::size_t FirstGroup = 24;
 
 }  // namespace
 
@@ -51,11 +54,26 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
 
 CardGrid::~CardGrid() {
     if (fillSource_ != 0) g_source_remove(fillSource_);
+    dropPending();
+}
+
+void CardGrid::dropPending() {
+    for (GtkWidget* card : pending_) g_object_unref(card);
+    pending_.clear();
+}
+
+void CardGrid::flushPending() {
+    for (GtkWidget* card : pending_) {
+        gtk_flow_box_append(flow_, card);
+        g_object_unref(card);
+    }
+    pending_.clear();
 }
 
 void CardGrid::show(std::vector<SearchResult> results) {
     if (fillSource_ != 0) g_source_remove(fillSource_);
     fillSource_ = 0;
+    dropPending();
     gtk_flow_box_remove_all(flow_);
     results_ = std::move(results);
     built_ = 0;
@@ -77,10 +95,12 @@ void CardGrid::show(std::vector<SearchResult> results) {
 bool CardGrid::fillBatch() {
     auto until = std::chrono::steady_clock::now() + BatchBudget;
     while (built_ < results_.size()) {
-        gtk_flow_box_append(flow_, GTK_WIDGET(buildPackageCard(host_, results_[built_])));
+        pending_.push_back(GTK_WIDGET(g_object_ref_sink(buildPackageCard(host_, results_[built_]))));
         ++built_;
         if (std::chrono::steady_clock::now() >= until) break;
     }
+    std::size_t shown = built_ - pending_.size();
+    if (built_ == results_.size() || pending_.size() >= std::max(shown, FirstGroup)) flushPending();
     return built_ < results_.size();
 }
 

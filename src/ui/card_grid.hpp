@@ -2,8 +2,9 @@
 
 // A scrolled grid of package cards (search results, a category's apps) and
 // the results behind it, card index = list index. Cards are built a batch per
-// main-loop iteration, so a long list never stalls drawing and input.
-// Main thread only.
+// main-loop iteration, so building never stalls drawing and input; built
+// cards join the grid in doubling groups, because every change makes the
+// flow box lay out all its children again. Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -38,6 +39,8 @@ public:
 
 private:
     bool fillBatch();
+    void flushPending();
+    void dropPending();
     void onChildActivated(GtkFlowBoxChild* child);
 
     PageHost& host_;
@@ -46,6 +49,8 @@ private:
     GtkFlowBox* flow_;
     std::vector<SearchResult> results_;
     std::size_t built_ = 0;
+    // Built cards not yet in the grid, each holding a reference.
+    std::vector<GtkWidget*> pending_;
     guint fillSource_ = 0;
     Alive alive_;
 };

@@ -39,7 +39,10 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
     gtk_widget_set_margin_end(captionLabel, 12);
     gtk_widget_set_margin_bottom(captionLabel, 10);
     gtk_box_append(GTK_BOX(tile), captionLabel);
-    return tile;
+    GtkWidget* child = gtk_flow_box_child_new();
+    gtk_widget_set_focusable(child, FALSE);
+    gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), tile);
+    return child;
 }
 
 GtkWidget* iconButton(const char* icon, const char* tooltip) {
@@ -63,21 +66,21 @@ GtkWidget* ellipsized(const std::string& text, int chars) {
 }  // namespace
 
 void DetailPage::applyStats(const Package& package) {
-    clearBox(statsBox_);
+    gtk_flow_box_remove_all(statsBox_);
     if (package.InstalledSize > 0) {
-        gtk_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
     } else if (package.Size > 0) {
-        gtk_box_append(statsBox_, statTile(formatSize(package.Size), _("Size")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), _("Size")));
     }
-    if (!package.License.empty()) gtk_box_append(statsBox_, statTile(package.License, _("License")));
+    if (!package.License.empty()) gtk_flow_box_append(statsBox_, statTile(package.License, _("License")));
     if (std::string source = detailSource(package); !source.empty()) {
-        gtk_box_append(statsBox_, statTile(source, _("Source")));
+        gtk_flow_box_append(statsBox_, statTile(source, _("Source")));
     }
     if (package.AppStream && package.AppStream->ContentRatingAge > 0) {
-        gtk_box_append(statsBox_, statTile(std::format("{}+", package.AppStream->ContentRatingAge), _("Age")));
+        gtk_flow_box_append(statsBox_, statTile(std::format("{}+", package.AppStream->ContentRatingAge), _("Age")));
     }
     if (package.RecentDownloads > 0) {
-        gtk_box_append(statsBox_, statTile(formatDownloads(package.RecentDownloads), _("Downloads/Month")));
+        gtk_flow_box_append(statsBox_, statTile(formatDownloads(package.RecentDownloads), _("Downloads/Month")));
     }
     gtk_widget_set_visible(GTK_WIDGET(statsBox_), gtk_widget_get_first_child(GTK_WIDGET(statsBox_)) != nullptr);
 }

@@ -158,9 +158,16 @@ GtkWidget* DetailPage::buildHeader() {
     gtk_box_append(GTK_BOX(top), GTK_WIDGET(installBox_));
     gtk_box_append(GTK_BOX(outer), top);
 
-    statsBox_ = hiddenBox(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_box_set_homogeneous(statsBox_, TRUE);
+    // A row of equal tiles that wraps on a narrow window instead of squeezing them.
+    statsBox_ = GTK_FLOW_BOX(gtk_flow_box_new());
+    gtk_flow_box_set_selection_mode(statsBox_, GTK_SELECTION_NONE);
+    gtk_flow_box_set_homogeneous(statsBox_, TRUE);
+    gtk_flow_box_set_min_children_per_line(statsBox_, 2);
+    gtk_flow_box_set_max_children_per_line(statsBox_, 6);
+    gtk_flow_box_set_column_spacing(statsBox_, 12);
+    gtk_flow_box_set_row_spacing(statsBox_, 12);
     gtk_widget_set_hexpand(GTK_WIDGET(statsBox_), TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(statsBox_), FALSE);
     gtk_box_append(GTK_BOX(outer), GTK_WIDGET(statsBox_));
     return outer;
 }

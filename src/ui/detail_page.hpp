@@ -112,7 +112,7 @@ private:
     GtkBox* supportRow_ = nullptr;
     GtkWidget* supportBtn_ = nullptr;
     GtkBox* installBox_ = nullptr;
-    GtkBox* statsBox_ = nullptr;
+    GtkFlowBox* statsBox_ = nullptr;
     GtkBox* shotsBox_ = nullptr;
     GtkBox* desc_ = nullptr;
     GtkBox* releasesBox_ = nullptr;

@@ -104,7 +104,9 @@ def the_page_shows_header_statistics_links_and_pills(s):
     window.find("label", "lumenpress.example/")
     window.find("button", "Office")
     window.find("button", "Typesetting")
-    s.wait(lambda: any(c["member"] == "GetDetails" for c in s.calls("user")), "the details asked of the user daemon")
+    # Both daemons offer the app; the merged hit names one of them as its source's scope.
+    s.wait(lambda: any(c["member"] == "GetDetails" and c["args"] == ["org.fixture.Lumenpress", "flatpak"]
+                       for c in s.calls("user") + s.calls("system")), "the details to be asked for")
     s.screenshot("detail")
 
 

@@ -1,0 +1,227 @@
+// The app page on a fake host: which details replies it takes, what each
+// section shows, which release it marks installed, and its description's links.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "support/fake_host.hpp"
+#include "support/mock_frontend_controller.hpp"
+#include "support/ui_helpers.hpp"
+#include "ui/description_view.hpp"
+#include "ui/detail_page.hpp"
+#include "ui/helpers.hpp"
+
+namespace store::testing {
+namespace {
+
+using ::testing::_;
+using ::testing::NiceMock;
+
+GtkWidget* findText(GtkWidget* root, const std::string& text) {
+    return findWidget(root, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && text == gtk_label_get_text(GTK_LABEL(w)); });
+}
+
+int countText(GtkWidget* root, const std::string& text) {
+    int count = 0;
+    findWidget(root, [&](GtkWidget* w) {
+        if (GTK_IS_LABEL(w) && gtk_widget_is_visible(w) && text == gtk_label_get_text(GTK_LABEL(w))) ++count;
+        return false;
+    });
+    return count;
+}
+
+SearchResult tidewater() {
+    SearchResult result;
+    result.ID = "org.tidewater.Tidewater";
+    result.AppID = result.ID;
+    result.Name = "Tidewater";
+    result.Summary = "Play your music library by mood";
+    result.Version = "4.2.0";
+    result.Backend = "flatpak";
+    result.License = "GPL-3.0-or-later";
+    result.Homepage = "https://tidewater.example/";
+    result.InstalledSize = 41943040;
+    result.RecentDownloads = 182400;
+    result.Sources = {{.Backend = "flatpak", .Ref = "org.tidewater.Tidewater", .Version = "4.2.0", .Scope = "user"},
+                      {.Backend = "apt", .Ref = "tidewater", .Version = "4.1.0", .Scope = "system"}};
+    result.AppStream = store::AppStream{
+        .Developer = "Tidewater Audio Guild",
+        .Categories = {"AudioVideo", "Music"},
+        .Releases = {{"4.2.0", "2026-11-28", "<p>Mood mixes</p><ul><li>Faster scans</li></ul>"},
+                     {"4.1.0", "2026-07-02", "<p>A new queue panel</p>"}},
+        .ContentRatingAge = 12,
+        .OriginRemote = "flathub",
+        .Paragraphs = {"Tidewater turns songs into a **library**.", "Learn more at https://tidewater.example/guide."},
+        .DonationURL = "https://tidewater.example/donate",
+        .Verified = true,
+    };
+    return result;
+}
+
+struct DetailTest : ::testing::Test {
+    FakeHost host;
+    std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
+    std::mutex mu;
+    std::vector<std::tuple<RequestTokens::Token, std::string, std::string, std::string>> asked;
+
+    void SetUp() override {
+        host.ctrl = ctrl;
+        ON_CALL(*ctrl, GetDetails)
+            .WillByDefault([this](const Context&, const std::string& id, const Backend& backend, const Scope& scope) {
+                std::lock_guard lock(mu);
+                asked.emplace_back(ReplyTag::current(), id, backend, scope);
+            });
+        gtk_window_present(host.gtkWindow());
+    }
+    // The tag of the details request number i, once made.
+    RequestTokens::Token tagOf(std::size_t i) {
+        EXPECT_TRUE(runUntil([&] {
+            std::lock_guard lock(mu);
+            return asked.size() > i;
+        }));
+        std::lock_guard lock(mu);
+        return std::get<0>(asked.at(i));
+    }
+    GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
+};
+
+TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
+    ui::DetailPage page(host);
+    page.attach(host.navigation());
+    page.Show(tidewater());
+    auto first = tagOf(0);
+    {
+        std::lock_guard lock(mu);
+        EXPECT_EQ(asked[0], std::make_tuple(first, std::string("org.tidewater.Tidewater"), std::string("flatpak"),
+                                            std::string("user")));
+    }
+    EXPECT_EQ(adw_navigation_view_get_visible_page(host.navigation()), page.page());
+    EXPECT_NE(findText(root(page), "by Tidewater Audio Guild"), nullptr);
+
+    Package reply = tidewater();
+    reply.ID = "tidewater";  // the apt source's ref: still this app
+    reply.AppID.clear();
+    reply.Summary = "From the daemon";
+    struct Step {
+        const char* what;
+        RequestTokens::Token tag;
+        std::string id;
+        bool taken;
+    };
+    const Step steps[] = {
+        {"another page's request", RequestTokens::None, "tidewater", false},
+        {"another app", first, "org.other.App", false},
+        {"a source's ref", first, "tidewater", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        reply.ID = step.id;
+        page.Apply(step.tag, reply);
+        EXPECT_EQ(findText(root(page), "From the daemon") != nullptr, step.taken);
+    }
+
+    // Opening another app makes the first request's late reply stale.
+    SearchResult other = tidewater();
+    other.Summary = "Second app";
+    page.Show(other);
+    tagOf(1);
+    reply.Summary = "Late reply";
+    page.Apply(first, reply);
+    EXPECT_EQ(findText(root(page), "Late reply"), nullptr);
+    EXPECT_NE(findText(root(page), "Second app"), nullptr);
+}
+
+TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
+    struct Case {
+        const char* what;
+        bool installed;
+        std::string installedVersion;
+        int marksOnPage;
+        int marksInHistory;
+    };
+    const Case cases[] = {
+        // The offered 4.2.0 is not what is installed while an update is pending.
+        {"an older version installed", true, "4.1.0", 0, 1},
+        {"the newest installed", true, "4.2.0", 1, 1},
+        {"installed, version unknown", true, "", 0, 0},
+        {"not installed", false, "4.1.0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::DetailPage page(host);
+        page.attach(host.navigation());
+        SearchResult result = tidewater();
+        result.Installed = c.installed;
+        page.Show(result, c.installedVersion);
+        EXPECT_EQ(countText(root(page), "Installed") - 1, c.marksOnPage);  // less the size tile's caption
+
+        auto* row = findWidget(root(page), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
+        ASSERT_NE(row, nullptr);
+        g_signal_emit_by_name(row, "activated");
+        AdwNavigationPage* history = adw_navigation_view_get_visible_page(host.navigation());
+        ASSERT_NE(history, page.page());
+        EXPECT_STREQ(adw_navigation_page_get_title(history), "Tidewater Releases");
+        EXPECT_EQ(countText(GTK_WIDGET(history), "Installed"), c.marksInHistory);
+        adw_navigation_view_pop(host.navigation());
+        adw_navigation_view_pop(host.navigation());
+        drainMainLoop();
+    }
+}
+
+TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
+    ui::DetailPage page(host);
+    page.Show(tidewater());
+    SearchResult bare;
+    bare.ID = "barefile";
+    bare.Name = "Barefile";
+    bare.Backend = "apt";
+    bare.Description = "Lists files.";
+    page.Show(bare);
+    for (const char* gone : {"by Tidewater Audio Guild", "What's New", "Music", "Support", "Links", "Age"}) {
+        EXPECT_EQ(countText(root(page), gone), 0) << gone;
+    }
+    EXPECT_EQ(countText(root(page), "apt"), 2);  // the meta line and the source tile
+}
+
+TEST(DescriptionView, LinksCountCharactersAndSkipBold) {
+    GtkTextBuffer* buffer = gtk_text_buffer_new(nullptr);
+    ui::addDescriptionTags(buffer);
+    auto links = ui::insertDescription(buffer, "é **https://bold.example/** (at https://a.example/x). Ü https://b.example/");
+    ASSERT_EQ(links.size(), 2u);
+    // "é " 2, the bold address 21, " (at " 5: the first link starts at character 28.
+    EXPECT_EQ(links[0].start, 28);
+    EXPECT_EQ(links[0].end, 28 + 19);
+    EXPECT_EQ(links[0].url, "https://a.example/x");
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &start, links[1].start);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, links[1].end);
+    char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    EXPECT_STREQ(text, "https://b.example/");
+    g_free(text);
+    GtkTextTag* link = gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(buffer), "link");
+    EXPECT_TRUE(gtk_text_iter_has_tag(&start, link));
+    g_object_unref(buffer);
+}
+
+TEST_F(DetailTest, LooksRightWideAndNarrow) {
+    ui::installStoreCSS();
+    ui::DetailPage page(host);
+    page.attach(host.navigation());
+    page.Show(tidewater());
+    for (int width : {1100, 360}) {
+        // A mapped window keeps its size: shown again at the new one.
+        gtk_widget_set_visible(GTK_WIDGET(host.gtkWindow()), FALSE);
+        gtk_window_set_default_size(host.gtkWindow(), width, 900);
+        gtk_window_present(host.gtkWindow());
+        drainMainLoop();
+        // Nothing on the page forces the window wider.
+        EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(host.gtkWindow())), width);
+        EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(host.gtkWindow()), "detail-" + std::to_string(width) + ".png"));
+    }
+}
+
+}  // namespace
+}  // namespace store::testing
