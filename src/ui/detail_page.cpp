@@ -53,6 +53,7 @@ DetailPage::DetailPage(PageHost& host) : Page(host) {
 }
 
 DetailPage::~DetailPage() {
+    g_signal_handler_disconnect(shots_, shotsPosition_);
     if (relayoutSource_ != 0) g_source_remove(relayoutSource_);
     g_object_unref(page_);
 }

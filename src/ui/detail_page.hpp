@@ -122,6 +122,7 @@ private:
     AdwCarousel* shots_ = nullptr;
     GtkWidget* shotsPrev_ = nullptr;
     GtkWidget* shotsNext_ = nullptr;
+    gulong shotsPosition_ = 0;
     std::vector<Screenshot> screenshots_;
     std::unique_ptr<AddonController> addons_;
     std::string addonsKey_;

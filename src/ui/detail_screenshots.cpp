@@ -121,7 +121,10 @@ void DetailPage::buildScreenshots() {
     adw_carousel_indicator_dots_set_carousel(ADW_CAROUSEL_INDICATOR_DOTS(dots), shots_);
     gtk_box_append(shotsBox_, dots);
 
-    connectSignal(shots_, "notify::position", alive_.guard([this](AdwCarousel*, GParamSpec*) { updateShotNav(); }));
+    // Removing the pages while the page is torn down moves the position too:
+    // the handler goes before the widgets do (see the destructor).
+    shotsPosition_ =
+        connectSignal(shots_, "notify::position", alive_.guard([this](AdwCarousel*, GParamSpec*) { updateShotNav(); }));
     GtkGesture* click = gtk_gesture_click_new();
     connectSignal(click, "released", alive_.guard([this](GtkGestureClick*, int, double, double) {
                       openScreenshotViewer(currentIndex(shots_));
@@ -180,7 +183,8 @@ void DetailPage::openScreenshotViewer(int index) {
         if (i < captions.size()) gtk_label_set_text(GTK_LABEL(caption), captions[i].Caption.c_str());
     };
     showCaption(carousel);
-    connectSignal(carousel, "notify::position", [showCaption](AdwCarousel* c, GParamSpec*) { showCaption(c); });
+    connectSignal(
+        carousel, "notify::position", [showCaption](AdwCarousel* c, GParamSpec*) { showCaption(c); }, G_OBJECT(caption));
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_widget_set_margin_bottom(box, 12);
