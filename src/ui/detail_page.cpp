@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/signal.hpp"
+#include "ui/addons.hpp"
 #include "ui/detail_rules.hpp"
 #include "ui/helpers.hpp"
 #include "ui/icon_address.hpp"
@@ -52,6 +53,7 @@ DetailPage::DetailPage(PageHost& host) : Page(host) {
 }
 
 DetailPage::~DetailPage() {
+    g_signal_handler_disconnect(shots_, shotsPosition_);
     if (relayoutSource_ != 0) g_source_remove(relayoutSource_);
     g_object_unref(page_);
 }
@@ -62,6 +64,7 @@ void DetailPage::build() {
     gtk_widget_set_margin_bottom(content_, 24);
     gtk_box_append(GTK_BOX(content_), detailClamp(910, 576, buildHeader()));
     shotsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 6);
+    buildScreenshots();
     gtk_box_append(GTK_BOX(content_), detailClamp(1150, 700, GTK_WIDGET(shotsBox_)));
     gtk_box_append(GTK_BOX(content_), detailClamp(910, 576, buildBody()));
 
@@ -196,11 +199,12 @@ GtkWidget* DetailPage::buildBody() {
 }
 
 void DetailPage::Show(const SearchResult& result, std::string installedVersion) {
-    pending_ = result;
+    pending_ = promoteInstalled(result);
     installedVersion_ = std::move(installedVersion);
     // A reply to the previous app's request must not land on this one.
     details_.forget();
     applyPackage(*pending_);
+    rebuildInstallControl(*pending_);
     if (navView_ != nullptr) pushOrReturn(navView_, page_);
 
     auto ctrl = host_.controller();
@@ -247,6 +251,8 @@ void DetailPage::applyPackage(const Package& package) {
     applyCategories(package);
     applyReleases(package);
     applyLinks(package);
+    applyScreenshots(package);
+    applyAddons(package);
 }
 
 void DetailPage::applyDeveloper(const Package& package) {
