@@ -61,6 +61,8 @@ public:
 
 private:
     void build();
+    // Wraps the page so the header row stacks on a narrow window.
+    GtkWidget* narrowHeader(GtkWidget* child);
     GtkWidget* buildHeader();
     GtkWidget* buildBody();
     void applyPackage(const Package& package);
@@ -111,6 +113,7 @@ private:
     GtkLabel* nixAttr_ = nullptr;
     GtkBox* supportRow_ = nullptr;
     GtkWidget* supportBtn_ = nullptr;
+    GtkBox* headerRow_ = nullptr;
     GtkBox* installBox_ = nullptr;
     GtkFlowBox* statsBox_ = nullptr;
     GtkBox* shotsBox_ = nullptr;
