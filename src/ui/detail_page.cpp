@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/signal.hpp"
+#include "ui/addons.hpp"
 #include "ui/detail_rules.hpp"
 #include "ui/helpers.hpp"
 #include "ui/icon_address.hpp"
@@ -52,6 +53,7 @@ DetailPage::DetailPage(PageHost& host) : Page(host) {
 }
 
 DetailPage::~DetailPage() {
+    g_signal_handler_disconnect(shots_, shotsPosition_);
     if (relayoutSource_ != 0) g_source_remove(relayoutSource_);
     g_object_unref(page_);
 }
@@ -62,6 +64,7 @@ void DetailPage::build() {
     gtk_widget_set_margin_bottom(content_, 24);
     gtk_box_append(GTK_BOX(content_), detailClamp(910, 576, buildHeader()));
     shotsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 6);
+    buildScreenshots();
     gtk_box_append(GTK_BOX(content_), detailClamp(1150, 700, GTK_WIDGET(shotsBox_)));
     gtk_box_append(GTK_BOX(content_), detailClamp(910, 576, buildBody()));
 
@@ -77,7 +80,7 @@ void DetailPage::build() {
     GtkWidget* toolbar = adw_toolbar_view_new();
     adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
     adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), scroller);
-    page_ = adw_navigation_page_new(toolbar, _("Details"));
+    page_ = adw_navigation_page_new(narrowHeader(toolbar), _("Details"));
     // Held for the page's life: the navigation view lets go of it on every Back.
     g_object_ref_sink(page_);
     connectSignal(page_, "shown", alive_.guard([this](AdwNavigationPage*) {
@@ -87,9 +90,25 @@ void DetailPage::build() {
     connectSignal(page_, "hidden", alive_.guard([this](AdwNavigationPage*) { pageShown_ = false; }));
 }
 
+GtkWidget* DetailPage::narrowHeader(GtkWidget* child) {
+    GtkWidget* bin = adw_breakpoint_bin_new();
+    gtk_widget_set_size_request(bin, 300, 200);
+    adw_breakpoint_bin_set_child(ADW_BREAKPOINT_BIN(bin), child);
+    AdwBreakpoint* narrow = adw_breakpoint_new(adw_breakpoint_condition_parse("max-width: 500sp"));
+    adw_breakpoint_add_setters(narrow, G_OBJECT(headerRow_), "orientation", GTK_ORIENTATION_VERTICAL,
+                               G_OBJECT(installBox_), "halign", GTK_ALIGN_START, nullptr);
+    adw_breakpoint_bin_add_breakpoint(ADW_BREAKPOINT_BIN(bin), narrow);
+    return bin;
+}
+
 GtkWidget* DetailPage::buildHeader() {
     GtkWidget* outer = sectionBox(18);
+    // The icon and titles, then the install control: side by side, or on a
+    // narrow window the control below them (see narrowHeader).
+    headerRow_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18));
     GtkWidget* top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18);
+    gtk_widget_set_hexpand(top, TRUE);
+    gtk_box_append(headerRow_, top);
 
     icon_ = GTK_IMAGE(gtk_image_new());
     gtk_image_set_pixel_size(icon_, 96);
@@ -153,8 +172,8 @@ GtkWidget* DetailPage::buildHeader() {
     installBox_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
     gtk_widget_set_valign(GTK_WIDGET(installBox_), GTK_ALIGN_CENTER);
     gtk_widget_set_halign(GTK_WIDGET(installBox_), GTK_ALIGN_END);
-    gtk_box_append(GTK_BOX(top), GTK_WIDGET(installBox_));
-    gtk_box_append(GTK_BOX(outer), top);
+    gtk_box_append(headerRow_, GTK_WIDGET(installBox_));
+    gtk_box_append(GTK_BOX(outer), GTK_WIDGET(headerRow_));
 
     // A row of equal tiles that wraps on a narrow window instead of squeezing them.
     statsBox_ = GTK_FLOW_BOX(gtk_flow_box_new());
@@ -196,11 +215,12 @@ GtkWidget* DetailPage::buildBody() {
 }
 
 void DetailPage::Show(const SearchResult& result, std::string installedVersion) {
-    pending_ = result;
+    pending_ = promoteInstalled(result);
     installedVersion_ = std::move(installedVersion);
     // A reply to the previous app's request must not land on this one.
     details_.forget();
     applyPackage(*pending_);
+    rebuildInstallControl(*pending_);
     if (navView_ != nullptr) pushOrReturn(navView_, page_);
 
     auto ctrl = host_.controller();
@@ -247,6 +267,8 @@ void DetailPage::applyPackage(const Package& package) {
     applyCategories(package);
     applyReleases(package);
     applyLinks(package);
+    applyScreenshots(package);
+    applyAddons(package);
 }
 
 void DetailPage::applyDeveloper(const Package& package) {

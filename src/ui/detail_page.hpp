@@ -12,14 +12,19 @@
 
 #include <adwaita.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/request_tokens.hpp"
 #include "core/domain.hpp"
+#include "ui/install_rules.hpp"
 #include "ui/page.hpp"
 
 namespace store::ui {
+
+class AddonController;
 
 class DetailPage : public Page {
 public:
@@ -36,8 +41,8 @@ public:
     void Show(const SearchResult& result, std::string installedVersion);
     // A details reply; the page keeps only the one it asked for last.
     void Apply(RequestTokens::Token tag, const Package& package);
-    void OperationProgress(const OperationView&) {}
-    void OperationCompleted(const OperationView&) {}
+    void OperationProgress(const OperationView& op);
+    void OperationCompleted(const OperationView& op);
 
     AdwNavigationPage* page() const { return page_; }
     // The boxes other sections fill.
@@ -46,9 +51,18 @@ public:
     GtkBox* addonsBox() const { return addonsBox_; }
     // The result the page shows, if any.
     const std::optional<SearchResult>& pending() const { return pending_; }
+    // The screenshot carousel and its navigation, for tests.
+    AdwCarousel* shots() const { return shots_; }
+    GtkWidget* shotsPrev() const { return shotsPrev_; }
+    GtkWidget* shotsNext() const { return shotsNext_; }
+    void openScreenshotViewer(int index);
+    // The add-on rows shown, if any.
+    AddonController* addons() const { return addons_.get(); }
 
 private:
     void build();
+    // Wraps the page so the header row stacks on a narrow window.
+    GtkWidget* narrowHeader(GtkWidget* child);
     GtkWidget* buildHeader();
     GtkWidget* buildBody();
     void applyPackage(const Package& package);
@@ -69,6 +83,21 @@ private:
     void showVersionHistory(const std::string& heading, const std::vector<Release>& releases);
     std::string installedVersion() const;
 
+    // detail_screenshots.cpp
+    void buildScreenshots();
+    void applyScreenshots(const Package& package);
+    void scrollShots(int step);
+    void updateShotNav();
+
+    // detail_install.cpp
+    void rebuildInstallControl(const SearchResult& result);
+    void startInstall(GtkWidget* button, const InstallChoice& choice);
+    void confirmAndUninstall(GtkWidget* button, const SearchResult& result);
+
+    // detail_addons.cpp
+    void applyAddons(const Package& package);
+    void resetAddons();
+
     AdwNavigationPage* page_ = nullptr;
     AdwNavigationView* navView_ = nullptr;
     GtkWidget* content_ = nullptr;
@@ -84,6 +113,7 @@ private:
     GtkLabel* nixAttr_ = nullptr;
     GtkBox* supportRow_ = nullptr;
     GtkWidget* supportBtn_ = nullptr;
+    GtkBox* headerRow_ = nullptr;
     GtkBox* installBox_ = nullptr;
     GtkFlowBox* statsBox_ = nullptr;
     GtkBox* shotsBox_ = nullptr;
@@ -92,6 +122,14 @@ private:
     GtkBox* addonsBox_ = nullptr;
     GtkBox* linksBox_ = nullptr;
     GtkFlowBox* categories_ = nullptr;
+    AdwCarousel* shots_ = nullptr;
+    GtkWidget* shotsPrev_ = nullptr;
+    GtkWidget* shotsNext_ = nullptr;
+    gulong shotsPosition_ = 0;
+    std::vector<Screenshot> screenshots_;
+    std::unique_ptr<AddonController> addons_;
+    std::string addonsKey_;
+    RequestTokens addonsList_;
     std::optional<SearchResult> pending_;
     std::string installedVersion_;
     RequestTokens details_;

@@ -3,7 +3,9 @@
 #include <adwaita.h>
 #include <glib/gi18n.h>
 
+#include "ui/addons.hpp"
 #include "ui/helpers.hpp"
+#include "ui/install_rules.hpp"
 #include "ui/icon_address.hpp"
 #include "ui/iconcache.hpp"
 #include "ui/page_host.hpp"
@@ -48,9 +50,8 @@ GtkWidget* cardButtons(PageHost& host, const SearchResult& result) {
         gtk_box_append(GTK_BOX(box), donationButton(host.gtkWindow(), result.AppStream->DonationURL));
     }
     if (result.AddonCount > 0) {
-        // The add-ons dialog is not part of the store yet; until then the
-        // button shows the count without acting.
-        gtk_box_append(GTK_BOX(box), addonButton(static_cast<int>(result.AddonCount), nullptr));
+        auto open = host.alive().guard([&host, result] { openAddonsDialog(host, installedScope(result), result); });
+        gtk_box_append(GTK_BOX(box), addonButton(static_cast<int>(result.AddonCount), open));
     }
     gtk_box_append(GTK_BOX(box), statusLabel(result));
     return box;

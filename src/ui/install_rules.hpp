@@ -1,0 +1,61 @@
+#pragma once
+
+// What the app page's install control offers and how an operation changes the
+// result it shows. No GTK: tested without a display.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/domain.hpp"
+#include "storeapi/records.hpp"
+
+namespace store::ui {
+
+// One entry of the install menu: install src into scope.
+struct InstallChoice {
+    SearchSource src;
+    store::Scope scope;
+    std::string label;
+    bool installed = false;
+};
+
+// Every way to install the hit, sources in order and each source's scopes in
+// table order. Without escalation only "user" scopes stay, unless that leaves
+// none. One source: "Install for me" / "Install for all users"; several:
+// "flatpak · this user", "flatpak · org.a.App//beta · all users". Installed
+// sources are marked "✓ ".
+std::vector<InstallChoice> installChoicesFor(const SearchResult& result, bool escalate);
+
+// The hit as its installed source sees it: that source first, and the hit's
+// ID, AppID, backend and version taken from it. Unchanged when none is installed.
+SearchResult promoteInstalled(SearchResult result);
+
+// Whether the operation's package is the hit or one of its sources.
+bool opRefersToResult(const SearchResult& result, const OperationView& op);
+
+// The hit after a completed operation. A completed install marks the
+// operation's source installed in the operation's scope and puts it first; a
+// completed uninstall clears only the source it removed (same backend, ref and
+// scope), so an app installed twice stays installed. Other events change
+// nothing. The flag tells whether the operation refers to the hit at all.
+std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const OperationView& op);
+
+// Where the hit is installed: the first installed source's scope, else the
+// scope the page asks details from. Add-ons and removals go there.
+Scope installedScope(const SearchResult& result);
+
+// What an uninstall of the hit removes: the installed source (its ref and
+// backend), else the hit's detail target; in installedScope.
+struct UninstallTarget {
+    std::string ID;
+    store::Backend Backend;
+    store::Scope Scope;
+};
+UninstallTarget uninstallTarget(const SearchResult& result);
+
+// A progress label: format has one "%d", filled with the fraction as a whole
+// percentage, truncated (0.425 → 42).
+std::string percentText(const char* format, double progress);
+
+}  // namespace store::ui

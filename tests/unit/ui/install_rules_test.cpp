@@ -1,0 +1,164 @@
+// The install control's choices, how operations change the shown hit, and
+// the add-on rows' texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/addon_rules.hpp"
+#include "ui/install_rules.hpp"
+
+namespace store::ui {
+namespace {
+
+SearchSource source(const char* backend, const char* ref, const char* remote = "", bool installed = false,
+                    const char* scope = "") {
+    return {.Backend = backend, .Ref = ref, .Source = remote, .Installed = installed, .Scope = scope};
+}
+
+SearchResult hit(std::vector<SearchSource> sources) {
+    SearchResult result;
+    result.ID = sources.empty() ? "org.a.App" : sources.front().Ref;
+    result.Backend = sources.empty() ? "flatpak" : sources.front().Backend;
+    result.Sources = std::move(sources);
+    return result;
+}
+
+std::vector<std::string> labels(const std::vector<InstallChoice>& choices) {
+    std::vector<std::string> out;
+    for (const auto& choice : choices) out.push_back(choice.label + " → " + choice.scope);
+    return out;
+}
+
+TEST(InstallRules, Choices) {
+    struct Case {
+        const char* what;
+        SearchResult result;
+        bool escalate;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"one flatpak source", hit({source("flatpak", "org.a.App")}), true,
+         {"Install for me → user", "Install for all users → system"}},
+        {"no escalation keeps the user scope", hit({source("flatpak", "org.a.App")}), false,
+         {"Install for me → user"}},
+        {"apt without escalation keeps its only scope", hit({source("apt", "app")}), false,
+         {"Install for all users → system"}},
+        {"a bare hit is its own source", hit({}), true, {"Install for me → user", "Install for all users → system"}},
+        {"two backends", hit({source("flatpak", "org.a.App"), source("snap", "app")}), true,
+         {"flatpak · this user → user", "flatpak · all users → system", "snap · all users → system"}},
+        {"one backend, two refs",
+         hit({source("flatpak", "org.a.App", "flathub"), source("flatpak", "org.a.App//beta", "beta")}), false,
+         {"flatpak · org.a.App · this user → user", "flatpak · org.a.App//beta · this user → user"}},
+        {"one backend, one ref, two remotes",
+         hit({source("flatpak", "org.a.App", "flathub"), source("flatpak", "org.a.App", "extras")}), false,
+         {"flatpak · flathub · this user → user", "flatpak · extras · this user → user"}},
+        {"one package reported by both daemons is offered once, installed",
+         hit({source("flatpak", "org.a.App", "flathub", false, "user"),
+              source("flatpak", "org.a.App", "flathub", true, "system"), source("apt", "app")}),
+         true, {"✓ flatpak · this user → user", "✓ flatpak · all users → system", "apt · all users → system"}},
+        {"an installed source is marked in every scope",
+         hit({source("flatpak", "org.a.App", "", true, "system"), source("apt", "app")}), true,
+         {"✓ flatpak · this user → user", "✓ flatpak · all users → system", "apt · all users → system"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(labels(installChoicesFor(c.result, c.escalate)), c.want);
+    }
+}
+
+TEST(InstallRules, PromoteInstalledPutsTheInstalledSourceFirst) {
+    SearchResult result = hit({source("apt", "app"), source("flatpak", "org.a.App", "", true, "system")});
+    SearchResult promoted = promoteInstalled(result);
+    ASSERT_EQ(promoted.Sources.size(), 2u);
+    EXPECT_EQ(promoted.Sources[0].Backend, "flatpak");
+    EXPECT_EQ(promoted.Sources[1].Backend, "apt");
+    EXPECT_EQ(promoted.ID, "org.a.App");
+    EXPECT_EQ(promoted.AppID, "org.a.App");
+    EXPECT_EQ(promoted.Backend, "flatpak");
+    EXPECT_EQ(promoteInstalled(hit({source("apt", "app")})).ID, "app");
+}
+
+TEST(InstallRules, ResultAfterOperation) {
+    struct Case {
+        const char* what;
+        SearchResult before;
+        OperationView op;
+        bool refers;
+        bool installed;
+        std::vector<SearchSource> sources;
+    };
+    const SearchSource flatpak = source("flatpak", "org.a.App");
+    const SearchSource apt = source("apt", "app");
+    const Case cases[] = {
+        {"another package", hit({flatpak}),
+         {.Type = "install", .Backend = "flatpak", .PackageID = "other", .State = "completed"}, false, false, {flatpak}},
+        {"install of the second source puts it first, installed in the operation's scope", hit({flatpak, apt}),
+         {.Type = "install", .Scope = "system", .Backend = "apt", .PackageID = "app", .State = "completed"}, true, true,
+         {source("apt", "app", "", true, "system"), flatpak}},
+        {"a failed install changes nothing", hit({flatpak}),
+         {.Type = "install", .Backend = "flatpak", .PackageID = "org.a.App", .State = "failed"}, true, false, {flatpak}},
+        {"uninstall clears only the removed source",
+         hit({source("flatpak", "org.a.App", "", true, "user"), source("apt", "app", "", true, "system")}),
+         {.Type = "uninstall", .Scope = "system", .Backend = "apt", .PackageID = "app", .State = "completed"}, true,
+         true, {source("flatpak", "org.a.App", "", true, "user"), source("apt", "app", "", false, "system")}},
+        {"uninstall in another scope keeps the source",
+         hit({source("flatpak", "org.a.App", "", true, "system")}),
+         {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
+         true, true, {source("flatpak", "org.a.App", "", true, "system")}},
+        {"uninstall of the last installed source", hit({source("flatpak", "org.a.App", "", true, "user"), apt}),
+         {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
+         true, false, {source("flatpak", "org.a.App", "", false, "user"), apt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchResult before = c.before;
+        before.Installed = std::ranges::any_of(before.Sources, &SearchSource::Installed);
+        auto [after, refers] = resultAfterOp(before, c.op);
+        EXPECT_EQ(refers, c.refers);
+        EXPECT_EQ(after.Installed, c.installed);
+        EXPECT_EQ(after.Sources, c.sources);
+    }
+}
+
+TEST(InstallRules, UninstallGoesWhereTheAppIsInstalled) {
+    SearchResult result = hit({source("apt", "app"), source("flatpak", "org.a.App", "", true, "system")});
+    UninstallTarget target = uninstallTarget(result);
+    EXPECT_EQ(target.ID, "org.a.App");
+    EXPECT_EQ(target.Backend, "flatpak");
+    EXPECT_EQ(target.Scope, "system");
+    EXPECT_EQ(installedScope(result), "system");
+    // Nothing installed: the scope details are asked from.
+    EXPECT_EQ(installedScope(hit({source("flatpak", "org.a.App")})), "user");
+}
+
+TEST(InstallRules, PercentIsTruncated) {
+    EXPECT_EQ(percentText("Installing... %d%%", 0.425), "Installing... 42%");
+    EXPECT_EQ(percentText("Installing... %d%%", 0.999), "Installing... 99%");
+    EXPECT_EQ(percentText("Installing... %d%%", 1), "Installing... 100%");
+}
+
+TEST(AddonRules, Texts) {
+    struct Case {
+        AddonSummary addon;
+        const char* title;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {{.ID = "org.a.App.Plugin", .Name = "Plugin", .Summary = "Does more", .Version = "2.1", .Size = 1536},
+         "Plugin", "Does more\n2.1 • 1.5 KiB"},
+        {{.ID = "org.a.App.Plugin"}, "org.a.App.Plugin", ""},
+        {{.ID = "x", .Name = "<b>X</b>", .Size = 1536}, "<b>X</b>", "1.5 KiB"},
+        {{.ID = "x", .Summary = "Only a summary"}, "x", "Only a summary"},
+        {{.ID = "x", .Version = "3"}, "x", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.addon.ID);
+        EXPECT_EQ(addonRowTitle(c.addon), c.title);
+        EXPECT_EQ(addonRowSubtitle(c.addon), c.subtitle);
+    }
+}
+
+}  // namespace
+}  // namespace store::ui
