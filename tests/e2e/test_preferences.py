@@ -61,21 +61,11 @@ def extents(node):
     return node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
 
 
-def bring_into_view(s, node, frame):
-    """Turns the mouse wheel over frame until node lies inside it, below its
-    header bar: a click lands only on what is on screen."""
-    header = 64
-
-    def inside_or_roll():
-        box, view = extents(node), extents(frame)
-        if box.y >= view.y + header and box.y + box.height <= view.y + view.height:
-            return True
-        button = "b5c" if box.y + box.height > view.y + view.height else "b4c"
-        pyatspi.Registry.generateMouseEvent(view.x + view.width // 2, view.y + view.height // 2, button)
-        return False
-
-    s.wait(inside_or_roll, f"{node} scrolled into view")
-    return node
+def activate_by_keyboard(s, row):
+    """Tabs until row has the keyboard focus, which scrolls it into view, and
+    activates it: rows far down a page may lie below the dialog's edge."""
+    s.wait(lambda: row.focused or s.press("Tab"), f"the keyboard focus on {row}", timeout=20)
+    s.press("Return")
 
 
 def source_row(dialog, group, scope):
@@ -85,7 +75,7 @@ def source_row(dialog, group, scope):
 
 def open_source(s, dialog, group, scope):
     """Opens the subpage of a backend in a scope; gives it once its repositories are listed."""
-    press_on(bring_into_view(s, source_row(dialog, group, scope), dialog))
+    activate_by_keyboard(s, source_row(dialog, group, scope))
     dialog.find("label", "Repositories")
     s.wait(lambda: not dialog.has("label", re.compile("^Fetching .* repositories...$")), "the repositories")
 
@@ -335,8 +325,7 @@ def the_token_is_set_shown_as_set_removed_and_kept_nowhere_else(s):
 def free_up_space(s, window, dialog):
     """Activates "Free Up Space" at the foot of the General page; gives the clean-up dialog."""
     dialog.find("page tab", "General").click()
-    row = dialog.find("list item", "Free Up Space")
-    press_on(bring_into_view(s, row, dialog))
+    activate_by_keyboard(s, dialog.find("list item", "Free Up Space"))
     return window.find("alert", "Free up disk space?")
 
 
