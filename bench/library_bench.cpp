@@ -12,7 +12,11 @@
 // - TypingInFilter: the longest main-loop iteration while a filter is typed
 //   and deleted key by key on a shown window, against a fixed bound.
 //
-// Real times. Runs on its own Xvfb screen.
+// The table compares the main thread's CPU time (Google Benchmark's "CPU"
+// column): the work a person waits for, and steady on a machine busy with
+// other builds, where the real times mostly measure the others. For the same
+// reason each main-loop iteration is timed by the main thread's CPU clock;
+// its real time is shown beside it. Runs on its own Xvfb screen.
 
 #include <adwaita.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <format>
 #include <functional>
@@ -106,13 +111,28 @@ std::array<std::vector<InstalledPackage>, 2> versions(int count, bool iconAddres
     return {first, second};
 }
 
+// Whether every installed row shows a picture rather than an icon name.
+bool allIconsShown(ui::LibraryPage& page) {
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(page.installedList())); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        GtkWidget* box = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
+        GtkWidget* icon = box != nullptr ? gtk_widget_get_first_child(box) : nullptr;
+        if (!GTK_IS_IMAGE(icon) || gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE) return false;
+    }
+    return true;
+}
+
 // Icons decoded once are not decoded again for a new page's rows.
 void ShowInstalled(benchmark::State& state, bool cachedIcons) {
     Page p;
     auto lists = versions(InstalledApps, cachedIcons);
     if (cachedIcons) cacheIcons(p.host.icons(), lists[0]);
     p.page.showInstalled(RequestTokens::None, lists[1]);
-    testing::runMainFor(std::chrono::milliseconds(2000));
+    // Every icon decoded before the timing starts, and no decoding left running beside it.
+    if (cachedIcons && !testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the icons were not decoded");
+        return;
+    }
     std::size_t n = 0;
     for (auto _ : state) p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
     testing::drainMainLoop();
@@ -211,14 +231,30 @@ BENCHMARK(BareProgressBars)->Unit(benchmark::kMillisecond);
 
 using Clock = std::chrono::steady_clock;
 
+// The main thread's CPU time in milliseconds.
+double threadMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Longest {
+    double cpu = 0;   // the main thread's CPU time of the longest iteration
+    double real = 0;  // the longest real time of an iteration
+    void add(const Longest& other) {
+        cpu = std::max(cpu, other.cpu);
+        real = std::max(real, other.real);
+    }
+};
+
 // Runs the main loop without waiting until done() holds and a frame was
-// painted after that; gives the longest single iteration in milliseconds.
-double iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
+// painted after that; gives the longest single iteration.
+Longest iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
     bool painted = false;
     gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
                                               &painted);
-    double longest = 0;
+    Longest longest;
     bool wasDone = false;
     while (!wasDone || !painted) {
         if (!wasDone && done()) {
@@ -228,8 +264,10 @@ double iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done)
         }
         // Not blocking: time spent waiting for the next event is no stall.
         auto start = Clock::now();
+        double cpuStart = threadMillis();
         g_main_context_iteration(nullptr, FALSE);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        longest.add({.cpu = threadMillis() - cpuStart,
+                     .real = std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
     }
     g_signal_handler_disconnect(clock, handler);
     return longest;
@@ -263,8 +301,11 @@ void TypingInFilter(benchmark::State& state) {
     cacheIcons(p.host.icons(), installed);
     p.page.showInstalled(RequestTokens::None, installed);
     p.page.showUpdates(RequestTokens::None, pending(installed, Operations));
+    if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the icons were not decoded");
+        return;
+    }
     iterateUntilPainted(window, [] { return true; });
-    testing::runMainFor(std::chrono::milliseconds(1000));  // the icons arrive
 
     bool reported = false;
     gulong handler = g_signal_connect_swapped(p.page.searchEntry(), "search-changed",
@@ -275,13 +316,14 @@ void TypingInFilter(benchmark::State& state) {
         return iterateUntilPainted(window, [&] { return reported; });
     };
     const std::string typed = "group017";
-    double longest = 0;
+    Longest longest;
     for (auto _ : state) {
-        for (std::size_t n = 1; n <= typed.size(); ++n) longest = std::max(longest, keystroke(typed.substr(0, n)));
-        for (std::size_t n = typed.size(); n-- > 0;) longest = std::max(longest, keystroke(typed.substr(0, n)));
+        for (std::size_t n = 1; n <= typed.size(); ++n) longest.add(keystroke(typed.substr(0, n)));
+        for (std::size_t n = typed.size(); n-- > 0;) longest.add(keystroke(typed.substr(0, n)));
     }
     g_signal_handler_disconnect(p.page.searchEntry(), handler);
-    state.counters["longest_iteration_ms"] = longest;
+    state.counters["longest_iteration_cpu_ms"] = longest.cpu;
+    state.counters["longest_iteration_real_ms"] = longest.real;
 }
 BENCHMARK(TypingInFilter)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -303,10 +345,11 @@ struct Bound {
     const char* what;
     const char* benchmark;
     const char* counter;
-    double limit;
+    double limit;  // 0: no bound, the figure is for reading
 };
 const Bound Bounds[] = {
-    {"longest main-loop iteration while typing (ms)", "TypingInFilter", "longest_iteration_ms", 50},
+    {"longest main-loop iteration typing, CPU ms", "TypingInFilter", "longest_iteration_cpu_ms", 50},
+    {"longest main-loop iteration typing, real ms", "TypingInFilter", "longest_iteration_real_ms", 0},
 };
 
 // Google Benchmark's own lines, then the table.
@@ -317,14 +360,14 @@ public:
         for (const auto& run : runs) {
             if (run.skipped || run.run_type != Run::RT_Iteration) continue;
             const std::string& name = run.run_name.function_name;
-            millis_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            millis_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             for (const auto& [counter, value] : run.counters) counters_[name + "." + counter] = value.value;
         }
     }
 
     void Finalize() override {
         std::ostream& out = GetOutputStream();
-        out << std::format("\n{:50} {:>10} {:>10} {:>7} {:>6}\n", "", "measured", "baseline", "ratio", "aim");
+        out << std::format("\n{:50} {:>10} {:>10} {:>7} {:>6}\n", "main thread CPU", "measured", "baseline", "ratio", "aim");
         for (const auto& r : Ratios) {
             auto measured = millis_.find(r.measured), baseline = millis_.find(r.baseline);
             if (measured == millis_.end() || baseline == millis_.end()) continue;
@@ -336,8 +379,9 @@ public:
         for (const auto& b : Bounds) {
             auto value = counters_.find(std::string(b.benchmark) + "." + b.counter);
             if (value == counters_.end()) continue;
-            out << std::format("{:50} {:10.3f} {:>10} {:>7} {:6.1f} {}\n", b.what, value->second, "-", "-", b.limit,
-                               value->second <= b.limit ? "ok" : "MISSED");
+            out << std::format("{:50} {:10.3f} {:>10} {:>7} {:>6} {}\n", b.what, value->second, "-", "-",
+                               b.limit > 0 ? std::format("{:.1f}", b.limit) : "-",
+                               b.limit > 0 ? (value->second <= b.limit ? "ok" : "MISSED") : "");
         }
     }
 

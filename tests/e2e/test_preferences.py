@@ -231,7 +231,7 @@ def adding_a_repository_and_removing_one_after_confirmation(s):
     dialog.find("button", "Add Repository").click()
     add = window.find("alert", "Add Repository")
     for field, text in (("Name", "Kelp nightly"), ("URL", "https://kelp.example/nightly/")):
-        entry = add.find("entry", field)
+        entry = add.find("text", field)
         press_on(entry)
         s.wait(lambda: entry.focused, f"the focus in {field}")
         s.type(text)
@@ -297,7 +297,7 @@ def the_token_is_set_shown_as_set_removed_and_kept_nowhere_else(s):
     window = s.start_store()
     dialog = open_preferences(s, window)
     open_source(s, dialog, "AppImage", "User")
-    entry = dialog.find(re.compile("^(password text|entry)$"), "Token")
+    entry = dialog.find("text", "Token")
     press_on(entry)
     s.wait(lambda: entry.focused, "the focus in the token entry")
     s.type(secret)
@@ -313,13 +313,40 @@ def the_token_is_set_shown_as_set_removed_and_kept_nowhere_else(s):
     assert secret not in s.application().dump(), "the token is in the widget tree"
 
     dialog.find("button", "Remove").click()
-    dialog.find(re.compile("^(password text|entry)$"), "Token")
+    dialog.find("text", "Token")
     assert [c["args"] for c in s.calls("user") if c["member"] == "SetAppImageGitHubToken"] == [["set"], ["empty"]]
     assert not token_file.exists(), "the daemon dropped its token file"
     assert not [c for c in s.calls("system") if c["member"] == "SetAppImageGitHubToken"]
     # With every process ended, all it wrote is complete.
     s.stop("store", "daemon-system", "daemon-user")
     assert holders(s, secret) == [], holders(s, secret)
+
+
+# The history choices as the list shows them when 14 days are kept.
+HISTORY = ["None", "Older than 3 months", "Older than 4 weeks", "Older than 14 days", "Older than 1 week",
+           "Older than 1 day", "All time"]
+
+
+def choose(s, window, choices, wanted):
+    """Moves the keyboard focus through an open drop-down list to wanted and picks it."""
+
+    def focused():
+        for item in window.find_all("list item"):
+            labels = item.find_all("label")
+            if item.focused and labels and labels[0].text in choices:
+                return labels[0].text
+        return None
+
+    def there_or_step():
+        now = focused()
+        if now == wanted:
+            return True
+        # Into the list first, when the focus is not yet on an item.
+        s.press("Down" if now is None or choices.index(now) < choices.index(wanted) else "Up")
+        return False
+
+    s.wait(there_or_step, f"the focus on {wanted!r}")
+    s.press("Return")
 
 
 def free_up_space(s, window, dialog):
@@ -347,10 +374,8 @@ def cleaning_up_writes_the_history_to_both_daemons_before_cleaning_and_cancel_ca
     alert = free_up_space(s, window, dialog)
     history = alert.find("combo box", "Remove rollback history")
     press_on(history)
-    # The list opens on the stored choice; "Older than 4 weeks" is the one above it.
     s.wait(lambda: window.has("label", "Older than 3 months"), "the choices")
-    s.press("Up")
-    s.press("Return")
+    choose(s, window, HISTORY, "Older than 4 weeks")
     alert.find("label", "Older than 4 weeks")
     before = {role: len(s.calls(role)) for role in DAEMONS}
     alert.find("button", "Clean Up").click()
