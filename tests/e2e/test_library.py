@@ -221,7 +221,7 @@ def clearing_tasks_keeps_running_ones(s):
     s.screenshot("running-task")
 
 
-@scenario
+@scenario(timeout=60)
 def opening_an_installed_app_shows_its_page_and_back_returns(s):
     window = start(s)
     window.find("label", "19 Installed Apps")

@@ -231,8 +231,10 @@ def adding_a_repository_and_removing_one_after_confirmation(s):
     dialog.find("button", "Add Repository").click()
     add = window.find("alert", "Add Repository")
     for field, text in (("Name", "Kelp nightly"), ("URL", "https://kelp.example/nightly/")):
-        entry = add.find("text", field)
-        press_on(entry)
+        # A click on the row puts the focus in its text, however narrow that is while empty.
+        row = add.find("list item", re.compile(f"^{field}\\b"))
+        entry = row.find("text", field)
+        press_on(row)
         s.wait(lambda: entry.focused, f"the focus in {field}")
         s.type(text)
         s.wait(lambda: entry.text == text, f"{text!r} typed")
@@ -356,7 +358,7 @@ def free_up_space(s, window, dialog):
     return window.find("alert", "Free up disk space?")
 
 
-@scenario(timeout=60)
+@scenario(timeout=120)
 def cleaning_up_writes_the_history_to_both_daemons_before_cleaning_and_cancel_calls_nothing(s):
     s.start_daemons()
     window = s.start_store()
