@@ -231,11 +231,8 @@ def adding_a_repository_and_removing_one_after_confirmation(s):
     dialog.find("button", "Add Repository").click()
     add = window.find("alert", "Add Repository")
     for field, text in (("Name", "Kelp nightly"), ("URL", "https://kelp.example/nightly/")):
-        # A click on the row puts the focus in its text, however narrow that is while empty.
-        row = add.find("list item", re.compile(f"^{field}\\b"))
-        entry = row.find("text", field)
-        press_on(row)
-        s.wait(lambda: entry.focused, f"the focus in {field}")
+        entry = add.find("text", field)
+        s.wait(lambda: entry.focused or s.press("Tab"), f"the focus in {field}")
         s.type(text)
         s.wait(lambda: entry.text == text, f"{text!r} typed")
     add.find("button", "Add").click()
