@@ -336,15 +336,20 @@ def choose(s, window, choices, wanted):
                 return labels[0].text
         return None
 
+    before_last_press = [object()]
+
     def there_or_step():
         now = focused()
         if now == wanted:
             return True
+        if now == before_last_press[0]:
+            return False  # the last key has not moved the focus yet
+        before_last_press[0] = now
         # Into the list first, when the focus is not yet on an item.
         s.press("Down" if now is None or choices.index(now) < choices.index(wanted) else "Up")
         return False
 
-    s.wait(there_or_step, f"the focus on {wanted!r}")
+    s.wait(there_or_step, f"the focus on {wanted!r}", timeout=20)
     s.press("Return")
 
 
