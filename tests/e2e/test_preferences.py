@@ -4,6 +4,7 @@ repositories, backend policies, the AppImage token and the clean-up."""
 import json
 import re
 import stat
+import time
 from pathlib import Path
 
 import pyatspi
@@ -336,15 +337,17 @@ def choose(s, window, choices, wanted):
                 return labels[0].text
         return None
 
-    before_last_press = [object()]
+    last_press = {"from": object(), "at": 0.0}
 
     def there_or_step():
         now = focused()
         if now == wanted:
             return True
-        if now == before_last_press[0]:
-            return False  # the last key has not moved the focus yet
-        before_last_press[0] = now
+        # The last key may not have moved the focus yet; a key that reached
+        # the list before it took the focus is lost, so it is pressed again.
+        if now == last_press["from"] and time.monotonic() - last_press["at"] < 1.5:
+            return False
+        last_press.update({"from": now, "at": time.monotonic()})
         # Into the list first, when the focus is not yet on an item.
         s.press("Down" if now is None or choices.index(now) < choices.index(wanted) else "Up")
         return False
