@@ -1,16 +1,22 @@
 // The library page with 1,000 installed apps, each figure against a baseline
-// measured in the same run:
+// measured in the same run, and one table of the ratios at the end:
 //
 //   build/default/bench/bench-library
 //
-// - ShowInstalled/FileIcons (icons from files, as cached icons are) against
-//   ShowInstalled/IconNames (the same rows, icons by name);
+// - ShowInstalled/CachedIcons (icon addresses whose files the icon cache
+//   holds) against ShowInstalled/IconNames (the same rows, icons by name);
 // - FilterKeystroke (a filter matching 10 of 1,000) against BuildTenRows;
 // - SortInstalled (10,000 packages by name) against StableSortPrecomputed;
 // - ProgressEvents (200 operations × 50 events as task rows) against
-//   BareProgressBars (the same fraction updates on 200 bars).
+//   BareProgressBars (the same fraction updates on 200 bars);
+// - TypingInFilter: the longest main-loop iteration while a filter is typed
+//   and deleted key by key on a shown window, against a fixed bound.
 //
-// Compare the real times of each pair. Runs on its own Xvfb screen.
+// The table compares the main thread's CPU time (Google Benchmark's "CPU"
+// column): the work a person waits for, and steady on a machine busy with
+// other builds, where the real times mostly measure the others. For the same
+// reason each main-loop iteration is timed by the main thread's CPU clock;
+// its real time is shown beside it. Runs on its own Xvfb screen.
 
 #include <adwaita.h>
 #include <benchmark/benchmark.h>
@@ -19,9 +25,13 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <format>
+#include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
 
 #include "support/fake_host.hpp"
 #include "support/run_main_until.hpp"
@@ -40,11 +50,12 @@ constexpr int EventsPerOperation = 50;
 
 std::string iconFile;
 
-// A 128-pixel icon on disk, as the icon cache keeps downloaded icons.
+// A 128-pixel icon on disk, as the icon cache keeps downloaded icons; flat,
+// so that a thousand copies stay small.
 std::string writeIcon(const std::filesystem::path& dir) {
     constexpr int size = 128;
     std::vector<guchar> pixels(size * size * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<guchar>(i * 31);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<guchar>(i % 4 == 3 ? 255 : 90 + i % 4);
     GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
     GdkTexture* texture = gdk_memory_texture_new(size, size, GDK_MEMORY_R8G8B8A8, bytes, size * 4);
     std::string path = dir / "icon.png";
@@ -54,8 +65,9 @@ std::string writeIcon(const std::filesystem::path& dir) {
     return path;
 }
 
-// Apps named so that "group017" matches exactly ten of them.
-std::vector<InstalledPackage> library(int count, bool fileIcons) {
+// Apps named so that "group017" matches exactly ten of them; each with an
+// icon address of its own, or an icon name.
+std::vector<InstalledPackage> library(int count, bool iconAddresses) {
     std::vector<InstalledPackage> list;
     for (int n = 0; n < count; ++n) {
         InstalledPackage p;
@@ -65,10 +77,20 @@ std::vector<InstalledPackage> library(int count, bool fileIcons) {
         p.Scope = n % 2 == 0 ? "user" : "system";
         p.Version = "1.0";
         p.InstalledSize = 1048576LL * (n % 97 + 1);
-        p.IconURL = fileIcons ? "file://" + iconFile : "application-x-executable";
+        p.IconURL = iconAddresses ? std::format("https://icons.bench.example/{}.png", p.ID) : "application-x-executable";
         list.push_back(std::move(p));
     }
     return list;
+}
+
+// Puts a copy of the icon where the icon cache keeps each package's download.
+void cacheIcons(ui::IconCache& cache, const std::vector<InstalledPackage>& packages) {
+    for (const auto& p : packages) {
+        std::filesystem::path path = cache.localPath(p.IconURL);
+        if (std::filesystem::exists(path)) continue;
+        std::filesystem::create_directories(path.parent_path());
+        std::filesystem::copy_file(iconFile, path);
+    }
 }
 
 struct Page {
@@ -82,25 +104,41 @@ struct Page {
 };
 
 // Two versions of a list whose packages all differ, so each show builds every row.
-std::array<std::vector<InstalledPackage>, 2> versions(int count, bool fileIcons) {
-    auto first = library(count, fileIcons);
+std::array<std::vector<InstalledPackage>, 2> versions(int count, bool iconAddresses) {
+    auto first = library(count, iconAddresses);
     auto second = first;
     for (auto& p : second) p.Version = "1.1";
     return {first, second};
 }
 
+// Whether every installed row shows a picture rather than an icon name.
+bool allIconsShown(ui::LibraryPage& page) {
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(page.installedList())); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        GtkWidget* box = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
+        GtkWidget* icon = box != nullptr ? gtk_widget_get_first_child(box) : nullptr;
+        if (!GTK_IS_IMAGE(icon) || gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE) return false;
+    }
+    return true;
+}
+
 // Icons decoded once are not decoded again for a new page's rows.
-void ShowInstalled(benchmark::State& state, bool fileIcons) {
+void ShowInstalled(benchmark::State& state, bool cachedIcons) {
     Page p;
-    auto lists = versions(InstalledApps, fileIcons);
+    auto lists = versions(InstalledApps, cachedIcons);
+    if (cachedIcons) cacheIcons(p.host.icons(), lists[0]);
     p.page.showInstalled(RequestTokens::None, lists[1]);
-    testing::runMainFor(std::chrono::milliseconds(2000));
+    // Every icon decoded before the timing starts, and no decoding left running beside it.
+    if (cachedIcons && !testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the icons were not decoded");
+        return;
+    }
     std::size_t n = 0;
     for (auto _ : state) p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
     testing::drainMainLoop();
 }
 BENCHMARK_CAPTURE(ShowInstalled, IconNames, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowInstalled, FileIcons, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowInstalled, CachedIcons, true)->Unit(benchmark::kMillisecond);
 
 void type(ui::LibraryPage& page, const char* text) {
     gtk_editable_set_text(GTK_EDITABLE(page.searchEntry()), text);
@@ -191,6 +229,167 @@ void BareProgressBars(benchmark::State& state) {
 }
 BENCHMARK(BareProgressBars)->Unit(benchmark::kMillisecond);
 
+using Clock = std::chrono::steady_clock;
+
+// The main thread's CPU time in milliseconds.
+double threadMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Longest {
+    double cpu = 0;   // the main thread's CPU time of the longest iteration
+    double real = 0;  // the longest real time of an iteration
+    void add(const Longest& other) {
+        cpu = std::max(cpu, other.cpu);
+        real = std::max(real, other.real);
+    }
+};
+
+// Runs the main loop without waiting until done() holds and a frame was
+// painted after that; gives the longest single iteration.
+Longest iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    bool painted = false;
+    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                                              &painted);
+    Longest longest;
+    bool wasDone = false;
+    while (!wasDone || !painted) {
+        if (!wasDone && done()) {
+            wasDone = true;
+            painted = false;
+            gtk_widget_queue_draw(window);
+        }
+        // Not blocking: time spent waiting for the next event is no stall.
+        auto start = Clock::now();
+        double cpuStart = threadMillis();
+        g_main_context_iteration(nullptr, FALSE);
+        longest.add({.cpu = threadMillis() - cpuStart,
+                     .real = std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
+    }
+    g_signal_handler_disconnect(clock, handler);
+    return longest;
+}
+
+std::vector<UpdateInfo> pending(const std::vector<InstalledPackage>& installed, int count) {
+    std::vector<UpdateInfo> updates;
+    for (int n = 0; n < count; ++n) {
+        const InstalledPackage& p = installed[n * installed.size() / count];
+        updates.push_back({.PackageID = p.ID,
+                           .Name = p.Name,
+                           .Backend = p.Backend,
+                           .Scope = p.Scope,
+                           .CurrentVersion = p.Version,
+                           .NewVersion = "2.0",
+                           .DownloadSize = 1048576});
+    }
+    return updates;
+}
+
+// The page on a shown window with 1,000 installed apps and 200 updates; the
+// filter gets each keystroke as the entry reports it (after its own delay),
+// and each is followed until its frame is painted.
+void TypingInFilter(benchmark::State& state) {
+    Page p;
+    GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
+    gtk_window_set_default_size(GTK_WINDOW(window), 1100, 800);
+    adw_navigation_view_push(p.host.navigation(), adw_navigation_page_new(p.page.widget(), "Library"));
+    gtk_window_present(GTK_WINDOW(window));
+    auto installed = library(InstalledApps, true);
+    cacheIcons(p.host.icons(), installed);
+    p.page.showInstalled(RequestTokens::None, installed);
+    p.page.showUpdates(RequestTokens::None, pending(installed, Operations));
+    if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the icons were not decoded");
+        return;
+    }
+    iterateUntilPainted(window, [] { return true; });
+
+    bool reported = false;
+    gulong handler = g_signal_connect_swapped(p.page.searchEntry(), "search-changed",
+                                              G_CALLBACK(+[](bool* flag) { *flag = true; }), &reported);
+    auto keystroke = [&](const std::string& text) {
+        reported = false;
+        gtk_editable_set_text(GTK_EDITABLE(p.page.searchEntry()), text.c_str());
+        return iterateUntilPainted(window, [&] { return reported; });
+    };
+    const std::string typed = "group017";
+    Longest longest;
+    for (auto _ : state) {
+        for (std::size_t n = 1; n <= typed.size(); ++n) longest.add(keystroke(typed.substr(0, n)));
+        for (std::size_t n = typed.size(); n-- > 0;) longest.add(keystroke(typed.substr(0, n)));
+    }
+    g_signal_handler_disconnect(p.page.searchEntry(), handler);
+    state.counters["longest_iteration_cpu_ms"] = longest.cpu;
+    state.counters["longest_iteration_real_ms"] = longest.real;
+}
+BENCHMARK(TypingInFilter)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What the table compares: a measure against its baseline, or a counter of
+// one benchmark against a fixed bound.
+struct Ratio {
+    const char* what;
+    const char* measured;
+    const char* baseline;
+    double aim;  // 0: no aim, the figure is for reading
+};
+const Ratio Ratios[] = {
+    {"show 1,000: cached icons / icon names", "ShowInstalled/CachedIcons", "ShowInstalled/IconNames", 0},
+    {"keystroke matching 10 of 1,000 / 10 rows built", "FilterKeystroke", "BuildTenRows", 3},
+    {"sort 10,000 / stable sort on keys", "SortInstalled", "StableSortPrecomputed", 1.5},
+    {"200 ops x 50 events / bare progress bars", "ProgressEvents", "BareProgressBars", 0},
+};
+struct Bound {
+    const char* what;
+    const char* benchmark;
+    const char* counter;
+    double limit;  // 0: no bound, the figure is for reading
+};
+const Bound Bounds[] = {
+    {"longest main-loop iteration typing, CPU ms", "TypingInFilter", "longest_iteration_cpu_ms", 50},
+    {"longest main-loop iteration typing, real ms", "TypingInFilter", "longest_iteration_real_ms", 0},
+};
+
+// Google Benchmark's own lines, then the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.skipped || run.run_type != Run::RT_Iteration) continue;
+            const std::string& name = run.run_name.function_name;
+            millis_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            for (const auto& [counter, value] : run.counters) counters_[name + "." + counter] = value.value;
+        }
+    }
+
+    void Finalize() override {
+        std::ostream& out = GetOutputStream();
+        out << std::format("\n{:50} {:>10} {:>10} {:>7} {:>6}\n", "main thread CPU", "measured", "baseline", "ratio", "aim");
+        for (const auto& r : Ratios) {
+            auto measured = millis_.find(r.measured), baseline = millis_.find(r.baseline);
+            if (measured == millis_.end() || baseline == millis_.end()) continue;
+            double ratio = measured->second / baseline->second;
+            out << std::format("{:50} {:8.3f}ms {:8.3f}ms {:7.2f} {:>6} {}\n", r.what, measured->second,
+                               baseline->second, ratio, r.aim > 0 ? std::format("{:.1f}", r.aim) : "-",
+                               r.aim > 0 ? (ratio <= r.aim ? "ok" : "MISSED") : "");
+        }
+        for (const auto& b : Bounds) {
+            auto value = counters_.find(std::string(b.benchmark) + "." + b.counter);
+            if (value == counters_.end()) continue;
+            out << std::format("{:50} {:10.3f} {:>10} {:>7} {:>6} {}\n", b.what, value->second, "-", "-",
+                               b.limit > 0 ? std::format("{:.1f}", b.limit) : "-",
+                               b.limit > 0 ? (value->second <= b.limit ? "ok" : "MISSED") : "");
+        }
+    }
+
+private:
+    std::map<std::string, double> millis_;
+    std::map<std::string, double> counters_;
+};
+
 }  // namespace
 }  // namespace store
 
@@ -200,10 +399,13 @@ int main(int argc, char** argv) {
     auto display = store::testing::VirtualDisplay::start();
     auto dir = store::testing::TempDir::create();
     if (!display || !dir) return 1;
+    // The icon cache of this run only.
+    setenv("XDG_CACHE_HOME", dir->file("cache").c_str(), 1);
     adw_init();
     store::iconFile = store::writeIcon(dir->path());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    store::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

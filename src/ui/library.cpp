@@ -64,7 +64,6 @@ LibraryPage::LibraryPage(PageHost& host)
       detail_(host) {
     content_.showEmpty();
     setContent(content_.widget());
-    detail_.attach(host_.navigation());
     connectSignal(searchEntry(), "search-changed", alive_.guard([this](GtkSearchEntry*) { onSearchChanged(); }));
 }
 
@@ -215,6 +214,8 @@ void LibraryPage::openDetail(const InstalledPackage& package) {
                        .Version = package.Version,
                        .Installed = true,
                        .Scope = package.Scope}};
+    // The window makes its navigation view after its pages.
+    detail_.attach(host_.navigation());
     detail_.Show(result);
 }
 
@@ -238,7 +239,7 @@ void LibraryPage::rebuildInstalled() {
             InstalledRow row = reuse ? kept->second : buildInstalledRow(package, key);
             // A removal still running keeps its busy button.
             setUninstallBusy(row.uninstall, removing_.contains(key));
-            gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, package));
+            gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, row.filterText));
             gtk_list_box_append(installedList_, row.row);
             installedRows_.emplace(std::move(key), std::move(row));
         }
@@ -249,19 +250,19 @@ void LibraryPage::rebuildInstalled() {
 }
 
 void LibraryPage::filterInstalled() {
-    for (auto& [key, row] : installedRows_) gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, row.package));
+    for (auto& [key, row] : installedRows_) gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, row.filterText));
     refreshInstalledTitle();
 }
 
 void LibraryPage::refreshInstalledTitle() {
     if (showsEmpty()) return;
     std::size_t shown = 0;
-    for (const auto& package : installed_) shown += matchInstalled(searchFilter_, package) ? 1 : 0;
+    for (const auto& [key, row] : installedRows_) shown += matchInstalled(searchFilter_, row.filterText) ? 1 : 0;
     gtk_label_set_text(installedTitle_, installedTitle(shown, installed_.size(), !searchFilter_.empty()).c_str());
 }
 
 LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage& package, const std::string& key) {
-    InstalledRow out{.package = package};
+    InstalledRow out{.package = package, .filterText = filterText(package)};
     std::string name = displayName(package);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);

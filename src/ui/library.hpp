@@ -63,6 +63,7 @@ private:
         GtkWidget* row = nullptr;
         GtkWidget* uninstall = nullptr;
         InstalledPackage package{};
+        std::string filterText{};  // made with the row, so a keystroke lower-cases nothing
     };
     struct UpdateRow {
         GtkWidget* row = nullptr;

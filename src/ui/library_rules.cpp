@@ -70,9 +70,12 @@ std::string normalizeFilter(std::string_view text) {
     return lowered(text.substr(first, last - first + 1));
 }
 
-bool matchInstalled(std::string_view filter, const InstalledPackage& package) {
-    return filter.empty() || has(displayName(package), filter) || has(package.ID, filter) ||
-           has(package.Backend, filter);
+std::string filterText(const InstalledPackage& package) {
+    return lowered(displayName(package)) + '\0' + lowered(package.ID) + '\0' + lowered(package.Backend);
+}
+
+bool matchInstalled(std::string_view filter, std::string_view text) {
+    return filter.empty() || text.find(filter) != std::string_view::npos;
 }
 
 bool matchUpdate(std::string_view filter, const UpdateInfo& update) {

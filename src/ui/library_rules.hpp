@@ -33,9 +33,13 @@ std::string normalizeFilter(std::string_view text);
 // Unicode lower case: "ÉCRIRE" → "écrire".
 std::string lowered(std::string_view text);
 
-// The filter (already normalized) occurs in the lower-cased display name, ID
-// or backend; an empty filter matches everything.
-bool matchInstalled(std::string_view filter, const InstalledPackage& package);
+// What the filter looks through in an installed package, made once per row:
+// the lower-cased display name, ID and backend, kept apart by NUL, which no
+// filter holds, so no match spans two of them.
+std::string filterText(const InstalledPackage& package);
+// The filter (already normalized) occurs in a filterText; an empty filter
+// matches everything.
+bool matchInstalled(std::string_view filter, std::string_view text);
 // The filter occurs in the lower-cased name, package ID or backend.
 bool matchUpdate(std::string_view filter, const UpdateInfo& update);
 

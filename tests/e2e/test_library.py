@@ -5,6 +5,7 @@ import shutil
 from pathlib import Path
 
 from harness import scenario
+from test_explore import open_cell
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
 HOLLOWTIDE_FAILURE = "download interrupted: the mirror sent a damaged archive"
@@ -218,3 +219,26 @@ def clearing_tasks_keeps_running_ones(s):
            "the finished task to go")
     assert window.has("list item", "Updating inkwell · apt"), "the running task stays"
     s.screenshot("running-task")
+
+
+@scenario(timeout=60)
+def opening_an_installed_app_shows_its_page_and_back_returns(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    # Filtered down to one row, which is then on screen below the other sections.
+    s.press("<Control>f")
+    window.find("entry", "Search your library...")
+    s.type("shelf")
+    window.find("label", "1 of 19 Installed Apps")
+    row = s.wait(lambda: installed_rows(window), "the Shelfmark row")[0]
+    assert row.name == "Shelfmark", row
+    open_cell(s, row)
+    window.find("label", "Read e-books and keep your library tidy")
+    window.find("label", "Shelfmark")
+    s.wait(lambda: any(c["member"] == "GetDetails" and c["args"] == ["io.shelfmark.Shelfmark", "flatpak"]
+                       for c in s.calls("user")), "the details asked of the user daemon")
+    s.screenshot("app-page")
+    window.find("button", "Back").click()
+    window.find("label", "1 of 19 Installed Apps")
+    s.wait(lambda: not window.has("label", "Read e-books and keep your library tidy"), "the app page to go")
+    assert [r.name for r in installed_rows(window)] == ["Shelfmark"], installed_rows(window)

@@ -1,12 +1,21 @@
 """The preferences dialog: general settings, source priority, sources and
-repositories."""
+repositories, backend policies, the AppImage token and the clean-up."""
 
 import json
 import re
+import stat
+import time
+from pathlib import Path
 
 import pyatspi
+from gi.repository import Gio, GLib
 
 from harness import scenario, unnamed_controls
+
+DEMO = Path(__file__).resolve().parents[2] / "data" / "demo" / "catalogue.json"
+# Each daemon's bus (by the variable that holds its address), name and object.
+DAEMONS = {"system": ("DBUS_SYSTEM_BUS_ADDRESS", "io.marrowdale.Store.System", "/io/marrowdale/Store/System"),
+           "user": ("DBUS_SESSION_BUS_ADDRESS", "io.marrowdale.Store.User", "/io/marrowdale/Store/User")}
 
 # What opening the dialog may ask of each daemon.
 LOADS = {"system": {"ListBackends", "GetDaemonSettings"}, "user": {"ListBackends", "GetDaemonSettings", "GetPriority"}}
@@ -45,13 +54,54 @@ def press_on(node):
     """A pointer click in the middle of node, for rows that offer no action."""
     # GTK knows only where a node sits in its window, which is the only one
     # on the screen, near its top left corner.
-    box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    box = extents(node)
     pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def extents(node):
+    return node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+
+def activate_by_keyboard(s, row):
+    """Tabs until row has the keyboard focus, which scrolls it into view, and
+    activates it: rows far down a page may lie below the dialog's edge."""
+    s.wait(lambda: row.focused or s.press("Tab"), f"the keyboard focus on {row}", timeout=20)
+    s.press("Return")
 
 
 def source_row(dialog, group, scope):
     dialog.find("page tab", "Sources").click()
     return dialog.find("list", group).find("list item", scope)
+
+
+def open_source(s, dialog, group, scope):
+    """Opens the subpage of a backend in a scope; gives it once its repositories are listed."""
+    activate_by_keyboard(s, source_row(dialog, group, scope))
+    dialog.find("label", "Repositories")
+    s.wait(lambda: not dialog.has("label", re.compile("^Fetching .* repositories...$")), "the repositories")
+
+
+def daemon_settings(s, role):
+    """The settings document the daemon of role holds now, asked of it directly."""
+    variable, name, path = DAEMONS[role]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        s.env[variable],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    try:
+        reply = bus.call_sync(name, path, name, "GetDaemonSettings", None, GLib.VariantType("(s)"),
+                              Gio.DBusCallFlags.NONE, 5000, None)
+        return json.loads(reply.unpack()[0])
+    finally:
+        bus.close_sync(None)
+
+
+def with_catalogue(s, change):
+    """Both daemons on the demo catalogue after change(document)."""
+    document = json.loads(DEMO.read_text())
+    change(document)
+    path = s.folder / "catalogue.json"
+    path.write_text(json.dumps(document))
+    s.start_daemons(system=[f"--catalogue={path}"], user=[f"--catalogue={path}"])
 
 
 @scenario
@@ -117,6 +167,16 @@ def moving_a_source_down_saves_the_whole_order(s):
 
 
 @scenario
+def the_administrators_order_shows_without_buttons(s):
+    with_catalogue(s, lambda document: document["scopes"]["user"].update(system_override=True))
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    dialog.find("label", "Source order is managed by your administrator.")
+    assert dialog.has("list item", "Nix"), "the order is still shown"
+    assert not dialog.has("button", "Move Up") and not dialog.has("button", "Move Down"), "no buttons"
+
+
+@scenario
 def switching_a_source_off_and_on(s):
     s.start_daemons()
     window = s.start_store()
@@ -159,6 +219,183 @@ def an_unnamed_repository_is_refused_without_a_call(s):
     add.find("button", "Add").click()
     window.find("label", "Repository name is required")
     assert "AddRepository" not in s.members("user")[before:]
+
+
+@scenario(timeout=60)
+def adding_a_repository_and_removing_one_after_confirmation(s):
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    open_source(s, dialog, "Flatpak", "User")
+    dialog.find("list item", "Fernwood beta builds")
+    before = len(s.calls("user"))
+    dialog.find("button", "Add Repository").click()
+    add = window.find("alert", "Add Repository")
+    for field, text in (("Name", "Kelp nightly"), ("URL", "https://kelp.example/nightly/")):
+        entry = add.find("text", field)
+        s.wait(lambda: entry.focused or s.press("Tab"), f"the focus in {field}")
+        s.type(text)
+        s.wait(lambda: entry.text == text, f"{text!r} typed")
+    add.find("button", "Add").click()
+    window.find("label", "Repository added")
+    dialog.find("list item", "Kelp nightly")
+    made = s.calls("user")[before:]
+    assert [c["args"] for c in made if c["member"] == "AddRepository"] == [
+        ["flatpak", "Kelp nightly", "https://kelp.example/nightly/"]], made
+    assert [c["member"] for c in made][-1] == "ListRepositories", "the list is read again after the change"
+
+    # Cancelling the confirmation asks nothing; confirming removes exactly that repository.
+    remove = lambda: dialog.find("list item", "Fernwood beta builds").find("button", "Remove Repository").click()
+    remove()
+    confirm = window.find("alert", "Remove Repository?")
+    confirm.find("label", '"Fernwood beta builds" will be removed from flatpak.')
+    before = len(s.calls("user"))
+    confirm.find("button", "Cancel").click()
+    s.wait(lambda: not window.has("alert", "Remove Repository?"), "the confirmation to close")
+    s.stays(lambda: len(s.calls("user")) == before, "no call after Cancel")
+    remove()
+    window.find("alert", "Remove Repository?").find("button", "Remove").click()
+    window.find("label", "Repository removed")
+    s.wait(lambda: not dialog.has("list item", "Fernwood beta builds"), "the removed row to go")
+    made = s.calls("user")[before:]
+    assert [c["args"] for c in made if c["member"] == "RemoveRepository"] == [["flatpak", "fernwood-beta"]], made
+    stored = json.loads((s.folder / "state-user" / "repositories.json").read_text())
+    ids = [r["id"] for r in stored if r["backend"] == "flatpak"]
+    assert ids == ["flathub", "kelp-nightly"], ids
+    assert not [c for c in s.calls("system") if "Repository" in c["member"]], "the system daemon is left alone"
+
+
+@scenario(timeout=45)
+def a_nix_policy_toggle_changes_only_its_field(s):
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    open_source(s, dialog, "Nix", "User")
+    toggle = switch(dialog, "Allow unfree packages")
+    s.screenshot("nix-user")
+    held = daemon_settings(s, "user")
+    before = {role: len(s.calls(role)) for role in DAEMONS}
+    toggle.click()
+    s.wait(lambda: sets(s, "user", "SetDaemonSettings", before["user"]), "the policy saved")
+    held["backend"]["nix"]["allow_unfree"] = not held["backend"]["nix"].get("allow_unfree", False)
+    assert sets(s, "user", "SetDaemonSettings", before["user"]) == [held], "only allow_unfree changes"
+    assert not sets(s, "system", "SetDaemonSettings", before["system"]), "the system document is left alone"
+    assert daemon_settings(s, "user") == held
+
+
+def holders(s, secret):
+    """The files of the scenario (state, call logs, cache, configuration and
+    every process's standard error) that hold secret."""
+    return sorted(str(path.relative_to(s.folder)) for path in s.folder.rglob("*")
+                  if path.is_file() and path.suffix != ".png" and secret.encode() in path.read_bytes())
+
+
+@scenario(timeout=60)
+def the_token_is_set_shown_as_set_removed_and_kept_nowhere_else(s):
+    secret = "ghp_e2eTokenThatMustNotLeak0123456789"
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    open_source(s, dialog, "AppImage", "User")
+    entry = dialog.find("text", "Token")
+    press_on(entry)
+    s.wait(lambda: entry.focused, "the focus in the token entry")
+    s.type(secret)
+    assert secret not in s.application().dump(), "the typed token is in the widget tree"
+    s.press("Return")
+    s.wait(lambda: dialog.has("button", "Remove"), "the token shown as set")
+    assert not dialog.has(None, "Token"), "no entry while a token is held"
+    s.screenshot("token-set")
+    assert [c["args"] for c in s.calls("user") if c["member"] == "SetAppImageGitHubToken"] == [["set"]]
+    token_file = s.folder / "state-user" / "github-token"
+    assert stat.S_IMODE(token_file.stat().st_mode) == 0o600, oct(token_file.stat().st_mode)
+    assert holders(s, secret) == ["state-user/github-token"], holders(s, secret)
+    assert secret not in s.application().dump(), "the token is in the widget tree"
+
+    dialog.find("button", "Remove").click()
+    dialog.find("text", "Token")
+    assert [c["args"] for c in s.calls("user") if c["member"] == "SetAppImageGitHubToken"] == [["set"], ["empty"]]
+    assert not token_file.exists(), "the daemon dropped its token file"
+    assert not [c for c in s.calls("system") if c["member"] == "SetAppImageGitHubToken"]
+    # With every process ended, all it wrote is complete.
+    s.stop("store", "daemon-system", "daemon-user")
+    assert holders(s, secret) == [], holders(s, secret)
+
+
+# The history choices as the list shows them when 14 days are kept.
+HISTORY = ["None", "Older than 3 months", "Older than 4 weeks", "Older than 14 days", "Older than 1 week",
+           "Older than 1 day", "All time"]
+
+
+def choose(s, window, choices, wanted):
+    """Moves the keyboard focus through an open drop-down list to wanted and picks it."""
+
+    def focused():
+        for item in window.find_all("list item"):
+            labels = item.find_all("label")
+            if item.focused and labels and labels[0].text in choices:
+                return labels[0].text
+        return None
+
+    last_press = {"from": object(), "at": 0.0}
+
+    def there_or_step():
+        now = focused()
+        if now == wanted:
+            return True
+        # The last key may not have moved the focus yet; a key that reached
+        # the list before it took the focus is lost, so it is pressed again.
+        if now == last_press["from"] and time.monotonic() - last_press["at"] < 1.5:
+            return False
+        last_press.update({"from": now, "at": time.monotonic()})
+        # Into the list first, when the focus is not yet on an item.
+        s.press("Down" if now is None or choices.index(now) < choices.index(wanted) else "Up")
+        return False
+
+    s.wait(there_or_step, f"the focus on {wanted!r}", timeout=20)
+    s.press("Return")
+
+
+def free_up_space(s, window, dialog):
+    """Activates "Free Up Space" at the foot of the General page; gives the clean-up dialog."""
+    dialog.find("page tab", "General").click()
+    activate_by_keyboard(s, dialog.find("list item", "Free Up Space"))
+    return window.find("alert", "Free up disk space?")
+
+
+@scenario(timeout=120)
+def cleaning_up_writes_the_history_to_both_daemons_before_cleaning_and_cancel_calls_nothing(s):
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    alert = free_up_space(s, window, dialog)
+    # The user daemon keeps 14 days, which is no listed choice: it shows as its own.
+    history = alert.find("combo box", "Remove rollback history")
+    alert.find("label", "Older than 14 days")
+    s.screenshot("clean-up")
+    before = len(s.calls("user")), len(s.calls("system"))
+    alert.find("button", "Cancel").click()
+    s.wait(lambda: not window.has("alert", "Free up disk space?"), "the dialog to close")
+    s.stays(lambda: (len(s.calls("user")), len(s.calls("system"))) == before, "no call after Cancel")
+
+    alert = free_up_space(s, window, dialog)
+    history = alert.find("combo box", "Remove rollback history")
+    press_on(history)
+    s.wait(lambda: window.has("label", "Older than 3 months"), "the choices")
+    choose(s, window, HISTORY, "Older than 4 weeks")
+    alert.find("label", "Older than 4 weeks")
+    before = {role: len(s.calls(role)) for role in DAEMONS}
+    alert.find("button", "Clean Up").click()
+    window.find("label", "Cleaning up...")
+    for role in DAEMONS:
+        s.wait(lambda: "Clean" in [c["member"] for c in s.calls(role)[before[role]:]], f"the {role} clean-up")
+        made = [c["member"] for c in s.calls(role)[before[role]:]]
+        assert made.index("SetDaemonSettings") < made.index("Clean"), made
+        assert [d["backend"]["nix"]["keep_history_days"] for d in sets(s, role, "SetDaemonSettings", before[role])] \
+            == [28], role
+        # The daemon logs the history length its clean-up used.
+        log = (s.folder / f"daemon-{role}.log").read_text()
+        assert re.search(r'msg="caches cleaned".*keep_history_days=28', log), f"the {role} daemon cleaned with 28"
 
 
 @scenario

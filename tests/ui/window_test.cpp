@@ -187,6 +187,15 @@ TEST_F(WindowTest, OpenAppWithoutAnIDChangesNothing) {
     EXPECT_EQ(window->visibleView(), "library");
 }
 
+// The library's app page (where OpenApp and an installed row lead) finds the
+// window's navigation view, which the window makes after its pages.
+TEST_F(WindowTest, OpeningAnAppPushesItsPage) {
+    window->OpenApp("org.example.App", "flatpak", "user");
+    GListModel* stack = adw_navigation_view_get_navigation_stack(window->navigation());
+    EXPECT_EQ(g_list_model_get_n_items(stack), 2u);
+    g_object_unref(stack);
+}
+
 TEST_F(WindowTest, DisabledSources) {
     EXPECT_EQ(ui::srcKey("flatpak", "user"), std::string("flatpak\x1fuser"));
     window->presenter()->ShowBackends(

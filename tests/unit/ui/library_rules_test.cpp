@@ -32,6 +32,7 @@ TEST(LibraryRules, Filters) {
         {"apt", false, true},
         {"1.2", false, false},   // versions are not searched
         {"user", false, false},  // nor scopes
+        {"writerflat", false, false},  // nor across the ID's end and the backend
     };
     auto p = package("org.example.Writer", "Écrire", "flatpak");
     p.Version = "1.2";
@@ -41,7 +42,7 @@ TEST(LibraryRules, Filters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string filter = normalizeFilter(c.typed);
-        EXPECT_EQ(matchInstalled(filter, p), c.installed);
+        EXPECT_EQ(matchInstalled(filter, filterText(p)), c.installed);
         EXPECT_EQ(matchUpdate(filter, u), c.update);
     }
 }
