@@ -64,6 +64,10 @@ void Cards(benchmark::State& state) {
     gtk_window_present(host.gtkWindow());
     iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
     auto results = hits(static_cast<int>(state.range(0)));
+    // Once untimed: the first cards load the theme's icons and styles.
+    grid.show(results);
+    iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+    grid.clear();
     double longest = 0;
     for (auto _ : state) {
         grid.show(results);

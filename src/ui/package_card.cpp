@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int HeroWidth = 280;
+// A card fills its grid column; its picture grows with it up to here.
+constexpr int HeroMaxWidth = 480;
 constexpr int HeroHeight = 160;
 
 GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
@@ -75,8 +77,8 @@ GtkWidget* cardText(const SearchResult& result) {
 
 GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
     GtkWidget* outer = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroWidth);
-    adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroWidth);
+    adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroMaxWidth);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroMaxWidth);
     gtk_widget_set_size_request(outer, HeroWidth, HeroHeight);
 
     GtkWidget* inner = adw_clamp_new();
@@ -112,11 +114,10 @@ GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
     gtk_widget_add_css_class(card, "card");
     gtk_widget_add_css_class(card, "activatable");
     gtk_widget_set_overflow(card, GTK_OVERFLOW_HIDDEN);
-    // As wide as its picture whatever the column's width, with a gutter of
-    // CardGap to the next card.
+    // As wide as its grid column, whatever its texts, with a gutter of CardGap
+    // to the next card.
     gtk_widget_set_hexpand(card, FALSE);
     gtk_widget_set_vexpand(card, FALSE);
-    gtk_widget_set_halign(card, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
     for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
                         gtk_widget_set_margin_bottom}) {
