@@ -2,47 +2,40 @@
 
 #include <adwaita.h>
 
-#include <algorithm>
-#include <chrono>
+#include <string>
 
 #include "base/signal.hpp"
-#include "ui/helpers.hpp"
+#include "ui/install_rules.hpp"
 #include "ui/package_card.hpp"
+#include "ui/text_rules.hpp"
 
 namespace store::ui {
 
-namespace {
-
-// Time one main-loop iteration may spend building cards: well below a frame,
-// so the grid scrolls and draws while a long list fills.
-constexpr auto BatchBudget = std::chrono::milliseconds(8);
-// The first group: about a screenful, shown as soon as it is built.
-constexpr std::size_t FirstGroup = 24;
-
-}  // namespace
-
 CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onActivated)
-    : host_(host), onActivated_(std::move(onActivated)) {
-    flow_ = GTK_FLOW_BOX(gtk_flow_box_new());
-    gtk_flow_box_set_selection_mode(flow_, GTK_SELECTION_NONE);
-    gtk_flow_box_set_max_children_per_line(flow_, 6);
-    gtk_flow_box_set_min_children_per_line(flow_, 1);
-    gtk_flow_box_set_column_spacing(flow_, 18);
-    gtk_flow_box_set_row_spacing(flow_, 18);
-    gtk_flow_box_set_homogeneous(flow_, TRUE);
-    GtkWidget* flow = GTK_WIDGET(flow_);
-    gtk_widget_set_hexpand(flow, FALSE);
-    gtk_widget_set_halign(flow, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(flow, GTK_ALIGN_START);
-    gtk_widget_set_margin_top(flow, 18);
-    gtk_widget_set_margin_bottom(flow, 18);
-    connectSignal(flow_, "child-activated",
-                  alive_.guard([this](GtkFlowBox*, GtkFlowBoxChild* child) { onChildActivated(child); }));
+    : host_(host), onActivated_(std::move(onActivated)), headings_(gtk_string_list_new(nullptr)) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
+                      bind(GTK_LIST_ITEM(item));
+                  }));
+    // A card holds closures over its result: it goes with its place in the list.
+    connectSignal(factory, "unbind", [](GtkSignalListItemFactory*, GObject* item) {
+        gtk_list_item_set_child(GTK_LIST_ITEM(item), nullptr);
+    });
+    g_object_ref(headings_);
+    grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
+                                            factory));
+    gtk_grid_view_set_min_columns(grid_, 1);
+    gtk_grid_view_set_max_columns(grid_, 6);
+    // A click opens a card, as it does a tile; Enter does too.
+    gtk_grid_view_set_single_click_activate(grid_, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(grid_), "card-grid");
+    connectSignal(grid_, "activate",
+                  alive_.guard([this](GtkGridView*, guint position) { onActivate(position); }));
 
-    GtkWidget* clamp = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), 1240);
-    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), 900);
-    adw_clamp_set_child(ADW_CLAMP(clamp), flow);
+    GtkWidget* clamp = adw_clamp_scrollable_new();
+    adw_clamp_scrollable_set_maximum_size(ADW_CLAMP_SCROLLABLE(clamp), 1240);
+    adw_clamp_scrollable_set_tightening_threshold(ADW_CLAMP_SCROLLABLE(clamp), 900);
+    adw_clamp_scrollable_set_child(ADW_CLAMP_SCROLLABLE(clamp), GTK_WIDGET(grid_));
 
     scroller_ = gtk_scrolled_window_new();
     gtk_widget_set_hexpand(scroller_, TRUE);
@@ -53,62 +46,49 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
 }
 
 CardGrid::~CardGrid() {
-    if (fillSource_ != 0) g_source_remove(fillSource_);
-    dropPending();
-}
-
-void CardGrid::dropPending() {
-    for (GtkWidget* card : pending_) g_object_unref(card);
-    pending_.clear();
-}
-
-void CardGrid::flushPending() {
-    for (GtkWidget* card : pending_) {
-        gtk_flow_box_append(flow_, card);
-        g_object_unref(card);
-    }
-    pending_.clear();
+    g_object_unref(headings_);
 }
 
 void CardGrid::show(std::vector<SearchResult> results) {
-    if (fillSource_ != 0) g_source_remove(fillSource_);
-    fillSource_ = 0;
-    dropPending();
-    gtk_flow_box_remove_all(flow_);
     results_ = std::move(results);
-    built_ = 0;
-    if (results_.empty()) return;
-    // The first batch now, so a short list is complete when show returns.
-    if (!fillBatch()) return;
-    // Below the redraw priority: each frame is drawn between two batches.
-    fillSource_ = g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer self) -> gboolean {
-            auto* grid = static_cast<CardGrid*>(self);
-            if (grid->fillBatch()) return G_SOURCE_CONTINUE;
-            grid->fillSource_ = 0;
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
+    std::vector<std::string> headings;
+    headings.reserve(results_.size());
+    for (const auto& result : results_) headings.push_back(rowHeading(result));
+    std::vector<const char*> texts;
+    texts.reserve(headings.size() + 1);
+    for (const auto& heading : headings) texts.push_back(heading.c_str());
+    texts.push_back(nullptr);
+    auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    gtk_string_list_splice(headings_, 0, old, texts.data());
+    // A new list starts at its top.
+    if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
 }
 
-bool CardGrid::fillBatch() {
-    auto until = std::chrono::steady_clock::now() + BatchBudget;
-    while (built_ < results_.size()) {
-        pending_.push_back(GTK_WIDGET(g_object_ref_sink(buildPackageCard(host_, results_[built_]))));
-        ++built_;
-        if (std::chrono::steady_clock::now() >= until) break;
+void CardGrid::applyOperation(const OperationView& op) {
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        auto [after, refers] = resultAfterOp(results_[i], op);
+        if (!refers || after == results_[i]) continue;
+        results_[i] = std::move(after);
+        // Replacing the item rebinds it: its card is built again.
+        std::string heading = rowHeading(results_[i]);
+        const char* texts[] = {heading.c_str(), nullptr};
+        gtk_string_list_splice(headings_, static_cast<guint>(i), 1, texts);
     }
-    std::size_t shown = built_ - pending_.size();
-    if (built_ == results_.size() || pending_.size() >= std::max(shown, FirstGroup)) flushPending();
-    return built_ < results_.size();
 }
 
-void CardGrid::onChildActivated(GtkFlowBoxChild* child) {
-    int index = gtk_flow_box_child_get_index(child);
+void CardGrid::bind(GtkListItem* item) {
+    guint position = gtk_list_item_get_position(item);
+    if (position >= results_.size()) return;
+    const SearchResult& result = results_[position];
+    gtk_list_item_set_child(item, buildPackageCard(host_, result));
+    // The card is what a person picks, so it goes by the name they read on it.
+    gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
+}
+
+void CardGrid::onActivate(guint position) {
     // The grid and the list out of step: nothing to open.
-    if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return;
-    onActivated_(results_[static_cast<std::size_t>(index)]);
+    if (position >= results_.size()) return;
+    onActivated_(results_[position]);
 }
 
 }  // namespace store::ui

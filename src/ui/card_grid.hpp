@@ -1,10 +1,10 @@
 #pragma once
 
 // A scrolled grid of package cards (search results, a category's apps) and
-// the results behind it, card index = list index. Cards are built a batch per
-// main-loop iteration, so building never stalls drawing and input; built
-// cards join the grid in doubling groups, because every change makes the
-// flow box lay out all its children again. Main thread only.
+// the results behind it, card index = list index. The grid is a recycling
+// grid view over one heading per result: only the cards in sight (and a few
+// around them) exist, built when they come into sight, so a list of
+// thousands costs what a screenful does. Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/alive.hpp"
+#include "core/domain.hpp"
 #include "storeapi/records.hpp"
 
 namespace store::ui {
@@ -28,30 +29,27 @@ public:
 
     // The scroller holding the grid.
     GtkWidget* widget() const { return scroller_; }
-    GtkFlowBox* flowBox() const { return flow_; }
+    GtkGridView* gridView() const { return grid_; }
     const std::vector<SearchResult>& results() const { return results_; }
-    // Whether every card of the list has been built.
-    bool filled() const { return fillSource_ == 0; }
 
-    // Replaces the cards; the old ones go at once, the new ones come in batches.
+    // Replaces the cards.
     void show(std::vector<SearchResult> results);
     void clear() { show({}); }
+    // An ended install or removal: the hits it touched take their new
+    // installed state, and their cards are drawn again.
+    void applyOperation(const OperationView& op);
 
 private:
-    bool fillBatch();
-    void flushPending();
-    void dropPending();
-    void onChildActivated(GtkFlowBoxChild* child);
+    void bind(GtkListItem* item);
+    void onActivate(guint position);
 
     PageHost& host_;
     std::function<void(const SearchResult&)> onActivated_;
+    // One heading per result: what the grid view counts and names cards by.
+    GtkStringList* headings_;
+    GtkGridView* grid_;
     GtkWidget* scroller_;
-    GtkFlowBox* flow_;
     std::vector<SearchResult> results_;
-    std::size_t built_ = 0;
-    // Built cards not yet in the grid, each holding a reference.
-    std::vector<GtkWidget*> pending_;
-    guint fillSource_ = 0;
     Alive alive_;
 };
 

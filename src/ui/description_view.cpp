@@ -1,7 +1,6 @@
 #include "ui/description_view.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "base/signal.hpp"
 #include "ui/description_rules.hpp"
@@ -37,7 +36,17 @@ std::vector<DescLink> insertDescription(GtkTextBuffer* buffer, std::string_view 
     return links;
 }
 
-GtkWidget* descriptionView(GtkWindow* window, const std::vector<std::string>& paragraphs) {
+namespace {
+
+constexpr const char* LinksKey = "store-description-links";
+
+const std::vector<DescLink>* linksOf(GtkTextView* view) {
+    return static_cast<const std::vector<DescLink>*>(g_object_get_data(G_OBJECT(view), LinksKey));
+}
+
+}  // namespace
+
+GtkWidget* descriptionView(GtkWindow* window) {
     GtkWidget* view = gtk_text_view_new();
     GtkTextView* text = GTK_TEXT_VIEW(view);
     gtk_text_view_set_editable(text, FALSE);
@@ -49,35 +58,40 @@ GtkWidget* descriptionView(GtkWindow* window, const std::vector<std::string>& pa
     gtk_text_view_set_top_margin(text, 0);
     gtk_text_view_set_bottom_margin(text, 0);
     gtk_widget_add_css_class(view, "description-text");
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
-    addDescriptionTags(buffer);
+    addDescriptionTags(gtk_text_view_get_buffer(text));
 
+    GtkGesture* click = gtk_gesture_click_new();
+    connectSignal(click, "released", [window, text](GtkGestureClick*, int, double x, double y) {
+        const auto* links = linksOf(text);
+        if (links == nullptr || links->empty()) return;
+        int bx = 0;
+        int by = 0;
+        gtk_text_view_window_to_buffer_coords(text, GTK_TEXT_WINDOW_WIDGET, static_cast<int>(x), static_cast<int>(y),
+                                              &bx, &by);
+        GtkTextIter at;
+        if (!gtk_text_view_get_iter_at_location(text, &at, bx, by)) return;
+        int offset = gtk_text_iter_get_offset(&at);
+        // Links are in order and do not overlap.
+        auto found = std::ranges::upper_bound(*links, offset, {}, &DescLink::start);
+        if (found == links->begin()) return;
+        --found;
+        if (offset < found->end) launchURL(window, found->url);
+    });
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
+    return view;
+}
+
+void setDescription(GtkTextView* view, const std::vector<std::string>& paragraphs) {
     std::string joined;
     for (const auto& paragraph : paragraphs) {
         if (!joined.empty()) joined += "\n\n";
         joined += paragraph;
     }
-    auto links = insertDescription(buffer, joined);
-    if (links.empty()) return view;
-
-    GtkGesture* click = gtk_gesture_click_new();
-    connectSignal(click, "released",
-                  [window, text, links = std::move(links)](GtkGestureClick*, int, double x, double y) {
-                      int bx = 0;
-                      int by = 0;
-                      gtk_text_view_window_to_buffer_coords(text, GTK_TEXT_WINDOW_WIDGET, static_cast<int>(x),
-                                                            static_cast<int>(y), &bx, &by);
-                      GtkTextIter at;
-                      if (!gtk_text_view_get_iter_at_location(text, &at, bx, by)) return;
-                      int offset = gtk_text_iter_get_offset(&at);
-                      // Links are in order and do not overlap.
-                      auto found = std::ranges::upper_bound(links, offset, {}, &DescLink::start);
-                      if (found == links.begin()) return;
-                      --found;
-                      if (offset < found->end) launchURL(window, found->url);
-                  });
-    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
-    return view;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    gtk_text_buffer_set_text(buffer, "", 0);
+    auto* links = new std::vector<DescLink>(insertDescription(buffer, joined));
+    g_object_set_data_full(G_OBJECT(view), LinksKey, links,
+                           [](gpointer data) { delete static_cast<std::vector<DescLink>*>(data); });
 }
 
 }  // namespace store::ui

@@ -25,8 +25,13 @@ std::vector<DescLink> insertDescription(GtkTextBuffer* buffer, std::string_view 
 // Adds the "emphasis" (bold) and "link" (underlined, blue) tags to the buffer's table.
 void addDescriptionTags(GtkTextBuffer* buffer);
 
-// A read-only text view of the paragraphs, one empty line apart; a click on a
-// link opens it in the browser.
-GtkWidget* descriptionView(GtkWindow* window, const std::vector<std::string>& paragraphs);
+// A read-only, empty text view for a description; a click on a link opens it
+// in the browser. A page keeps one for its life and refills it: a text view
+// new to the page lays its text out before it knows its width, and the
+// sections below it would keep the place of that first height, off the page.
+GtkWidget* descriptionView(GtkWindow* window);
+
+// Puts the paragraphs, one empty line apart, in place of the view's text.
+void setDescription(GtkTextView* view, const std::vector<std::string>& paragraphs);
 
 }  // namespace store::ui

@@ -118,6 +118,8 @@ private:
     GtkFlowBox* statsBox_ = nullptr;
     GtkBox* shotsBox_ = nullptr;
     GtkBox* desc_ = nullptr;
+    // The description, made on the first one to show and refilled after.
+    GtkTextView* description_ = nullptr;
     GtkBox* releasesBox_ = nullptr;
     GtkBox* addonsBox_ = nullptr;
     GtkBox* linksBox_ = nullptr;

@@ -69,15 +69,18 @@ GtkWidget* releaseCard(const Release& release, bool installed) {
 }  // namespace
 
 void DetailPage::renderDescription(const Package& package) {
-    clearBox(desc_);
     std::vector<std::string> paragraphs;
     if (package.AppStream && !package.AppStream->Paragraphs.empty()) {
         paragraphs = package.AppStream->Paragraphs;
     } else if (!package.Description.empty()) {
         paragraphs = {package.Description};
     }
-    if (paragraphs.empty()) return;
-    gtk_box_append(desc_, descriptionView(host_.gtkWindow(), paragraphs));
+    if (description_ == nullptr) {
+        description_ = GTK_TEXT_VIEW(descriptionView(host_.gtkWindow()));
+        gtk_box_append(desc_, GTK_WIDGET(description_));
+    }
+    setDescription(description_, paragraphs);
+    gtk_widget_set_visible(GTK_WIDGET(description_), !paragraphs.empty());
 }
 
 std::string DetailPage::installedVersion() const {

@@ -107,6 +107,12 @@ View::Tab ExplorePage::tab() const {
     return {.name = "explore", .title = _("Explore"), .icon = "web-browser-symbolic"};
 }
 
+void ExplorePage::operationCompleted(const OperationView& view) {
+    results_.applyOperation(view);
+    categoryResults_.applyOperation(view);
+    detail_.OperationCompleted(view);
+}
+
 GtkWidget* ExplorePage::buildBrowse() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_margin_start(box, 18);

@@ -29,7 +29,9 @@ public:
     void start() override { loadCategoriesOnce(); }
     void activated() override { loadCategoriesOnce(); }
     void operationProgress(const OperationView& view) override { detail_.OperationProgress(view); }
-    void operationCompleted(const OperationView& view) override { detail_.OperationCompleted(view); }
+    // The grids keep their hits' installed state from the last listing: an
+    // ended install or removal changes it there too.
+    void operationCompleted(const OperationView& view) override;
 
     // Loads the category tiles unless they are loaded or loading.
     void loadCategoriesOnce();

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int HeroWidth = 280;
+// A card fills its grid column; its picture grows with it up to here.
+constexpr int HeroMaxWidth = 480;
 constexpr int HeroHeight = 160;
 
 GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
@@ -75,8 +77,8 @@ GtkWidget* cardText(const SearchResult& result) {
 
 GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
     GtkWidget* outer = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroWidth);
-    adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroWidth);
+    adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroMaxWidth);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroMaxWidth);
     gtk_widget_set_size_request(outer, HeroWidth, HeroHeight);
 
     GtkWidget* inner = adw_clamp_new();
@@ -107,14 +109,20 @@ GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
     return outer;
 }
 
-GtkFlowBoxChild* buildPackageCard(PageHost& host, const SearchResult& result) {
+GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
     GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_add_css_class(card, "card");
     gtk_widget_add_css_class(card, "activatable");
     gtk_widget_set_overflow(card, GTK_OVERFLOW_HIDDEN);
+    // As wide as its grid column, whatever its texts, with a gutter of CardGap
+    // to the next card.
     gtk_widget_set_hexpand(card, FALSE);
     gtk_widget_set_vexpand(card, FALSE);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
+    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
+                        gtk_widget_set_margin_bottom}) {
+        margin(card, CardGap / 2);
+    }
     gtk_box_append(GTK_BOX(card), buildCardHero(host, result));
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -128,16 +136,7 @@ GtkFlowBoxChild* buildPackageCard(PageHost& host, const SearchResult& result) {
     gtk_box_append(GTK_BOX(row), cardText(result));
     gtk_box_append(GTK_BOX(row), cardButtons(host, result));
     gtk_box_append(GTK_BOX(card), row);
-
-    GtkWidget* child = gtk_flow_box_child_new();
-    gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), card);
-    // The card is what a person picks, so it goes by the name they read on it.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, rowHeading(result).c_str(),
-                                   -1);
-    gtk_widget_set_hexpand(child, FALSE);
-    gtk_widget_set_vexpand(child, FALSE);
-    gtk_widget_set_valign(child, GTK_ALIGN_START);
-    return GTK_FLOW_BOX_CHILD(child);
+    return card;
 }
 
 }  // namespace store::ui

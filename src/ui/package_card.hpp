@@ -1,6 +1,6 @@
 #pragma once
 
-// The card of one search hit in the explore page's grids.
+// The card of one search hit in the explore page's grids (card_grid.hpp).
 
 #include <gtk/gtk.h>
 
@@ -10,8 +10,11 @@ namespace store::ui {
 
 class PageHost;
 
+// Space between two cards of a grid: each card keeps half of it around itself.
+inline constexpr int CardGap = 18;
+
 // Icon, heading, summary, buttons and status of a hit under its hero picture.
-GtkFlowBoxChild* buildPackageCard(PageHost& host, const SearchResult& result);
+GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result);
 
 // The picture area of a card: the first screenshot, else a large icon.
 GtkWidget* buildCardHero(PageHost& host, const SearchResult& result);

@@ -111,6 +111,23 @@ def the_page_shows_header_statistics_links_and_pills(s):
 
 
 @scenario(timeout=60)
+def version_history_opens_the_releases_page(s):
+    window = open_app(s, "Lumenpress")
+    # Once the details have redrawn the page, its lower part is drawn where it is found.
+    s.wait(lambda: any(c["member"] == "GetDetails" for c in s.calls("user") + s.calls("system")), "the details")
+    window.find("label", "What's New")
+    open_cell(s, window.find("button", "Version History"))
+    window.find("label", "Lumenpress Releases")
+    for version in ("2.0.1", "2.0.0", "1.9.0", "1.8.0", "1.7.0"):
+        window.find("label", version)
+    window.find("label", "2 months ago")  # 70 days, space-separated
+    window.find("label", "2 years ago")   # 800 days, Unix time
+    notes = window.find("label", re.compile("^a{599}…$"))  # cut before the "é" that straddles 600 bytes
+    assert notes.name.endswith("…"), notes.name
+    s.screenshot("releases")
+
+
+@scenario(timeout=60)
 def copy_link_tells_the_link_was_copied(s):
     window = open_app(s, "Lumenpress")
     window.find_all("button", "Copy Link")[0].click()

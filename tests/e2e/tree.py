@@ -23,7 +23,7 @@ INTERACTIVE_ROLES = {
     "slider",
     "link",
     "page tab",
-    "table cell",  # a card or a tile in a flow box
+    "table cell",  # a card or a tile in a grid
     "list item",  # a row of a list
     "menu item",
     "check menu item",

@@ -221,6 +221,14 @@ TEST_F(DetailTest, LooksRightWideAndNarrow) {
         EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "detail-" + std::to_string(width) + ".png"));
         // Nothing on the page forces the window wider.
         EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(sized.gtkWindow())), width);
+
+        GtkWidget* history = findOfType(GTK_WIDGET(page.page()), ADW_TYPE_BUTTON_ROW);
+        ASSERT_NE(history, nullptr);
+        g_signal_emit_by_name(history, "activated");
+        drainMainLoop();
+        EXPECT_NE(adw_navigation_view_get_visible_page(sized.navigation()), page.page());
+        EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "releases-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(sized.gtkWindow())), width);
     }
 }
 

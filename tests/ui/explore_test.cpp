@@ -12,6 +12,7 @@
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/explore.hpp"
+#include "ui/helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     page.showCategory("Games");
     EXPECT_EQ(visiblePage(), page.categoryPage());
     page.showResults(nextTag(), {chess});
-    g_signal_emit_by_name(gtk_flow_box_get_child_at_index(page.categoryResults().flowBox(), 0), "activate");
+    g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
     EXPECT_EQ(visiblePage(), page.detail().page());
     page.showCategory("Games");
     EXPECT_EQ(visiblePage(), page.categoryPage());
@@ -232,28 +233,139 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     // Detail → pill → category → card → detail.
     page.showResults(nextTag(), {chess});
     drainMainLoop();
-    g_signal_emit_by_name(gtk_flow_box_get_child_at_index(page.categoryResults().flowBox(), 0), "activate");
+    g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
     EXPECT_EQ(visiblePage(), page.detail().page());
     EXPECT_EQ(criticals.count, 0);
 }
 
-TEST_F(ExploreTest, ALongResultListIsBuiltInBatches) {
+TEST_F(ExploreTest, LooksRightWideAndNarrow) {
+    ui::installStoreCSS();
+    std::vector<SearchResult> hits;
+    for (const char* name : {"Tidewater", "Inkblot", "A name much longer than any card can show", "Sheets",
+                             "Chess", "Paint", "Notes"}) {
+        SearchResult r = hit(name);
+        r.Summary = "Does one thing, and does it well";
+        r.Installed = std::string(name) == "Inkblot";
+        hits.push_back(r);
+    }
+    for (int width : {1100, 360}) {
+        SCOPED_TRACE(width);
+        // A window of its own per width: a mapped window keeps its size.
+        FakeHost sized;
+        sized.ctrl = ctrl;
+        gtk_window_set_default_size(sized.gtkWindow(), width, 800);
+        ui::ExplorePage page(sized);
+        adw_navigation_view_push(sized.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
+        gtk_window_present(sized.gtkWindow());
+        search(page, "a");
+        page.showResults(nextTag(), hits);
+        drainMainLoop();
+        GtkWidget* window = GTK_WIDGET(sized.gtkWindow());
+        EXPECT_TRUE(saveCaptureWhenDrawn(window, "explore-results-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(window), width);
+
+        page.showCategory("Graphics");
+        page.showResults(nextTag(), hits);
+        drainMainLoop();
+        EXPECT_TRUE(saveCaptureWhenDrawn(window, "explore-category-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(window), width);
+    }
+}
+
+// The cards the grid has built: those in sight and a few around them.
+int builtCards(const ui::CardGrid& grid) {
+    int count = 0;
+    for (GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(grid.gridView())); cell;
+         cell = gtk_widget_get_next_sibling(cell)) {
+        if (GtkWidget* card = gtk_widget_get_first_child(cell); card && gtk_widget_has_css_class(card, "card")) ++count;
+    }
+    return count;
+}
+
+TEST_F(ExploreTest, ALongResultListBuildsOnlyTheCardsInSight) {
     ui::ExplorePage page(host);
+    adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
     search(page, "many");
     std::vector<SearchResult> many;
-    for (int i = 0; i < 400; ++i) many.push_back(hit("App" + std::to_string(i)));
+    for (int i = 0; i < 2000; ++i) many.push_back(hit("App" + std::to_string(i)));
     page.showResults(nextTag(), many);
-    EXPECT_FALSE(page.results().filled());  // not all at once
-    ASSERT_TRUE(runUntil([&] { return page.results().filled(); }, std::chrono::seconds(60)));
-    EXPECT_NE(gtk_flow_box_get_child_at_index(page.results().flowBox(), 399), nullptr);
+    ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
+    EXPECT_LT(builtCards(page.results()), 200);
 
-    // A new answer replaces a grid that is still filling.
-    search(page, "few");
-    auto few = nextTag();
-    page.showResults(few, many);
-    page.showResults(few, {hit("Only")});
+    // The last card opens like the first: the list behind the grid is whole.
+    std::vector<std::string> opened;
+    EXPECT_CALL(*ctrl, GetDetails).WillRepeatedly([&](const Context&, const std::string& id, const Backend&, const Scope&) {
+        std::lock_guard lock(tags.mu);
+        opened.push_back(id);
+    });
+    g_signal_emit_by_name(page.results().gridView(), "activate", 1999u);
+    g_signal_emit_by_name(page.results().gridView(), "activate", 2000u);  // past the end: nothing
+    ASSERT_TRUE(runUntil([&] {
+        std::lock_guard lock(tags.mu);
+        return !opened.empty();
+    }));
     drainMainLoop();
-    EXPECT_EQ(gtk_flow_box_get_child_at_index(page.results().flowBox(), 1), nullptr);
+    {
+        std::lock_guard lock(tags.mu);
+        EXPECT_EQ(opened, std::vector<std::string>{"org.test.App1999"});
+    }
+
+    // Back on the grid, a new answer replaces all of it.
+    adw_navigation_view_pop(host.navigation());
+    search(page, "few");
+    page.showResults(nextTag(), {hit("Only")});
+    EXPECT_TRUE(runUntil([&] { return builtCards(page.results()) == 1; }));
+}
+
+// The texts on the cards of a grid, in grid order.
+std::vector<std::string> statusTexts(const ui::CardGrid& grid) {
+    std::vector<std::string> texts;
+    for (GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(grid.gridView())); cell;
+         cell = gtk_widget_get_next_sibling(cell)) {
+        GtkWidget* installed = findText(cell, "installed");
+        texts.push_back(installed != nullptr ? "installed" : "-");
+    }
+    return texts;
+}
+
+TEST_F(ExploreTest, EndedInstallsAndRemovalsRedrawTheCardsTheyTouch) {
+    ui::ExplorePage page(host);
+    adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
+    SearchResult ink = hit("Ink");
+    ink.Sources = {{.Backend = "flatpak", .Ref = "org.test.Ink", .Scope = "user"}};
+    SearchResult paint = hit("Paint");
+    paint.Installed = true;
+    paint.Sources = {{.Backend = "flatpak", .Ref = "org.test.Paint", .Installed = true, .Scope = "user"}};
+    search(page, "i");
+    page.showResults(nextTag(), {ink, paint});
+    page.showCategory("Graphics");
+    page.showResults(nextTag(), {paint, ink});
+    ASSERT_TRUE(runUntil([&] { return statusTexts(page.categoryResults()).size() == 2; }));
+
+    auto op = [](const char* type, const char* state, const char* id) {
+        return OperationView{.Type = type, .Scope = "user", .Backend = "flatpak", .PackageID = id, .State = state};
+    };
+    struct Step {
+        const char* what;
+        OperationView op;
+        std::vector<bool> installed;  // Ink, Paint
+    };
+    const Step steps[] = {
+        {"a failed install changes nothing", op("install", "failed", "org.test.Ink"), {false, true}},
+        {"an ended install", op("install", "completed", "org.test.Ink"), {true, true}},
+        {"an ended removal", op("uninstall", "completed", "org.test.Paint"), {true, false}},
+        {"another app's removal", op("uninstall", "completed", "org.test.Other"), {true, false}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        page.operationCompleted(step.op);
+        auto flag = [](bool on) { return std::string(on ? "installed" : "-"); };
+        EXPECT_EQ(page.results().results()[0].Installed, step.installed[0]);
+        EXPECT_EQ(page.categoryResults().results()[1].Installed, step.installed[0]);
+        // The cards on screen say it, not only the lists behind them.
+        std::vector<std::string> shown{flag(step.installed[1]), flag(step.installed[0])};
+        EXPECT_TRUE(runUntil([&] { return statusTexts(page.categoryResults()) == shown; }));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/ui_helpers.hpp"
+#include "ui/card_grid.hpp"
 #include "ui/package_card.hpp"
 #include "ui/window.hpp"
 
@@ -27,7 +28,7 @@ struct PackageCardTest : ::testing::Test {
     }
     // The card, kept alive by a reference until the test ends.
     GtkWidget* card(const SearchResult& result) {
-        GtkWidget* child = GTK_WIDGET(ui::buildPackageCard(*window, result));
+        GtkWidget* child = ui::buildPackageCard(*window, result);
         g_object_ref_sink(child);
         cards_.push_back(child);
         return child;
@@ -72,12 +73,11 @@ SearchResult hit() {
 }
 
 TEST_F(PackageCardTest, Layout) {
-    GtkWidget* child = card(hit());
-    GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(child));
+    GtkWidget* box = card(hit());
     EXPECT_TRUE(gtk_widget_has_css_class(box, "card"));
     EXPECT_TRUE(gtk_widget_has_css_class(box, "activatable"));
-    EXPECT_EQ(gtk_widget_get_valign(child), GTK_ALIGN_START);
-    EXPECT_FALSE(gtk_widget_get_hexpand(child));
+    EXPECT_EQ(gtk_widget_get_valign(box), GTK_ALIGN_START);
+    EXPECT_FALSE(gtk_widget_get_hexpand(box));
 
     auto parts = children(box);
     ASSERT_EQ(parts.size(), 2u);
@@ -107,18 +107,32 @@ TEST_F(PackageCardTest, ACardIsNamedAfterItsHeading) {
         {"org.example.Paint", "flatpak", "", "org.example.PaintApp", "org.example.PaintApp"},
         {"python3Packages.requests", "nix", "requests", "", "python3-requests"},
     };
+    std::vector<SearchResult> hits;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
         SearchResult r = hit();
         r.ID = c.id;
         r.Backend = c.backend;
         r.Name = c.name;
         r.AppID = c.appID;
+        hits.push_back(r);
+    }
+    // The cards as a grid shows them: the grid's cell is what a person activates.
+    ui::CardGrid grid(*window, [](const SearchResult&) {});
+    grid.show(hits);
+    GtkWidget* frame = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(frame), 1000, 800);
+    gtk_window_set_child(GTK_WINDOW(frame), grid.widget());
+    gtk_window_present(GTK_WINDOW(frame));
+    ASSERT_TRUE(runUntil([&] { return children(GTK_WIDGET(grid.gridView())).size() >= std::size(cases); }));
+    auto cells = children(GTK_WIDGET(grid.gridView()));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].id);
         char* mismatch =
-            gtk_test_accessible_check_property(GTK_ACCESSIBLE(card(r)), GTK_ACCESSIBLE_PROPERTY_LABEL, c.label);
+            gtk_test_accessible_check_property(GTK_ACCESSIBLE(cells[i]), GTK_ACCESSIBLE_PROPERTY_LABEL, cases[i].label);
         EXPECT_EQ(mismatch, nullptr) << (mismatch ? mismatch : "");
         g_free(mismatch);
     }
+    gtk_window_destroy(GTK_WINDOW(frame));
 }
 
 TEST_F(PackageCardTest, ButtonsAndStatus) {
@@ -147,7 +161,7 @@ TEST_F(PackageCardTest, ButtonsAndStatus) {
         r.Installed = c.installed;
         r.AddonCount = c.addons;
         if (!c.donation.empty()) r.AppStream = AppStream{.DonationURL = c.donation};
-        GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(card(r)));
+        GtkWidget* box = card(r);
         auto buttons = children(children(children(box)[1])[2]);
         ASSERT_EQ(buttons.size(), c.expect.size());
         for (std::size_t i = 0; i + 1 < buttons.size(); ++i) {
@@ -201,14 +215,14 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
 TEST_F(PackageCardTest, MissingIconsUseTheFallback) {
     SearchResult r = hit();
     r.IconURLs.clear();
-    GtkWidget* box = gtk_flow_box_child_get_child(GTK_FLOW_BOX_CHILD(card(r)));
+    GtkWidget* box = card(r);
     EXPECT_EQ(iconName(children(children(box)[1])[0]), "application-x-executable-symbolic");
     EXPECT_EQ(iconName(findOfType(children(box)[0], GTK_TYPE_IMAGE)), "application-x-executable-symbolic");
 }
 
 // Cards in a grid are as wide as each other, whatever their texts.
 TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
-    // Set up as the explore page's grids are.
+    // Side by side in equal places, as in a grid.
     GtkWidget* flow = gtk_flow_box_new();
     gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(flow), TRUE);
     gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(flow), 6);
@@ -220,7 +234,7 @@ TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
     hits[2].Installed = true;
     hits[2].AddonCount = 3;
     hits[2].AppStream = AppStream{.DonationURL = "https://donate.example/"};
-    for (const auto& r : hits) gtk_flow_box_append(GTK_FLOW_BOX(flow), GTK_WIDGET(ui::buildPackageCard(*window, r)));
+    for (const auto& r : hits) gtk_flow_box_append(GTK_FLOW_BOX(flow), ui::buildPackageCard(*window, r));
     GtkWidget* frame = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(frame), 1000, 400);
     gtk_window_set_child(GTK_WINDOW(frame), flow);
