@@ -2,10 +2,20 @@
 scope with progress, opening, removing, and its add-ons on the page and in the
 dialog, against the demo catalogue."""
 
+import ctypes
+import json
 import re
+from pathlib import Path
 
-from harness import scenario
+from harness import scenario, unnamed_controls
 from test_explore import open_cell, search
+
+ROOT = Path(__file__).resolve().parents[2]
+DEMO = ROOT / "data" / "demo" / "catalogue.json"
+FIXTURES = ROOT / "tests" / "fixtures"
+TECTONICA = ("flatpak · earth.tectonica.Tectonica · this user", "flatpak · earth.tectonica.Tectonica · all users",
+             "flatpak · earth.tectonica.Tectonica//beta · this user",
+             "flatpak · earth.tectonica.Tectonica//beta · all users")
 
 
 def launcher(s, app_id):
@@ -20,10 +30,10 @@ def launcher(s, app_id):
     return record
 
 
-def open_app(s, name, query=None, system=(), user=(), speed=0):
+def open_app(s, name, query=None, system=(), user=(), speed=0, path=None):
     s.start_daemon("system", *system, speed=speed)
     s.start_daemon("user", *user, speed=speed)
-    window = s.start_store()
+    window = start_store(s, path)
     window.find("table cell", "Graphics")  # the browse view has loaded
     search(s, window, query or name.lower())
     s.press("Return")
@@ -46,6 +56,99 @@ def addon_button(window, name, label, timeout=10):
 
 def installs(s, role):
     return [c["args"] for c in s.calls(role) if c["member"] == "Install"]
+
+
+def start_store(s, path=None):
+    """The store, looking for programs only in path when given (the root has
+    run0 in /usr/bin, so the usual PATH always escalates)."""
+    if path is None:
+        return s.start_store()
+    saved, s.env["PATH"] = s.env["PATH"], str(path)
+    try:
+        return s.start_store()
+    finally:
+        s.env["PATH"] = saved
+
+
+def no_escalation(s):
+    """A folder without pkexec or run0, for PATH."""
+    empty = s.folder / "no-programs"
+    empty.mkdir(exist_ok=True)
+    return empty
+
+
+def share(s, role):
+    return s.folder / f"share-{role}"
+
+
+def desktop_entries(s):
+    """Daemon options that keep desktop entries of the installed apps where the
+    store looks for them, as scripts/demo-env does."""
+    s.env["XDG_DATA_DIRS"] = ":".join([str(share(s, "user")), str(share(s, "system")),
+                                       s.env.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"])
+    return {role: [f"--desktop-entries={share(s, role)}"] for role in ("system", "user")}
+
+
+def launches(s, role):
+    log = share(s, role) / "launches.log"
+    return log.read_text().splitlines() if log.exists() else []
+
+
+def disabled_for_all_users(s, backend):
+    """The system daemon's settings, as saved, with backend switched off."""
+    settings = json.loads(DEMO.read_text())["scopes"]["system"]["settings"]
+    settings["sources"]["disabled"].append(backend)
+    state = s.folder / "state-system"
+    state.mkdir(parents=True, exist_ok=True)
+    (state / "settings.json").write_text(json.dumps(settings))
+
+
+class _Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def resize(s, window, width, height=760):
+    """Gives the store's window a size, as a window manager would (Xvfb runs
+    none): its one viewable top-level window that is not a popup."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_Attributes)]
+    x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = x.XFree.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(s.env["DISPLAY"].encode())
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                     ctypes.byref(children), ctypes.byref(count))
+        tops = []
+        for i in range(count.value):
+            attributes = _Attributes()
+            x.XGetWindowAttributes(display, children[i], ctypes.byref(attributes))
+            if attributes.map_state == 2 and not attributes.override_redirect:
+                tops.append(children[i])
+        x.XFree(children)
+        assert len(tops) == 1, f"{len(tops)} top-level windows on the screen"
+        x.XResizeWindow(display, tops[0], width, height)
+        x.XFlush(display)
+    finally:
+        x.XCloseDisplay(display)
+    import pyatspi
+    s.wait(lambda: window.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width == width,
+           f"the window {width} pixels wide")
 
 
 @scenario(timeout=60)
@@ -168,3 +271,145 @@ def the_add_ons_dialog_shows_its_error(s):
     window.find("label", "Could not load add-ons")
     window.find("label", re.compile("catalogue <b>offline</b>"))
     s.screenshot("addons-error")
+
+
+@scenario(timeout=60)
+def open_starts_the_apps_own_command(s):
+    entries = desktop_entries(s)
+    window = open_app(s, "Tidewater", system=entries["system"], user=entries["user"])
+    # Installed for all users: the system daemon's entry.
+    window.find("button", "Open").click()
+    s.wait(lambda: launches(s, "system") == ["org.tidewater.Tidewater"], "the launch noted once")
+    assert launches(s, "user") == []
+
+
+@scenario(timeout=60)
+def an_app_installed_here_opens_from_its_new_entry(s):
+    entries = desktop_entries(s)
+    window = open_app(s, "Tectonica", system=entries["system"], user=entries["user"])
+    assert not window.has("button", "Open")
+    choose(s, window, TECTONICA[0])
+    window.find("button", "Open", timeout=20).click()
+    assert installs(s, "user") == [["earth.tectonica.Tectonica", "flatpak"]], s.calls("user")
+    s.wait(lambda: launches(s, "user") == ["earth.tectonica.Tectonica"], "the launch noted")
+
+
+@scenario(timeout=90)
+def with_an_escalation_tool_the_menu_offers_each_source_for_all_users_too(s):
+    window = open_app(s, "Tectonica", path=FIXTURES / "escalation")
+    window.find("toggle button", "Choose a source").click()
+    for label in TECTONICA:
+        window.find("button", label)
+    problems = unnamed_controls(window)
+    assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
+    for width in (1100, 360):
+        s.press("Escape")
+        s.wait(lambda: not window.has("button", TECTONICA[0]), "the menu closed")
+        resize(s, window, width)
+        window.find("toggle button", "Choose a source").click()
+        window.find("button", TECTONICA[-1])
+        s.screenshot(f"install-menu-{width}")
+    window.find("button", TECTONICA[3]).click()
+    s.wait(lambda: installs(s, "system") == [["earth.tectonica.Tectonica//beta", "flatpak"]], "the beta for all users")
+
+
+@scenario(timeout=60)
+def without_an_escalation_tool_only_this_user_is_offered(s):
+    window = open_app(s, "Tectonica", path=no_escalation(s))
+    window.find("toggle button", "Choose a source").click()
+    window.find("button", TECTONICA[0])
+    window.find("button", TECTONICA[2])
+    s.screenshot("install-menu")
+    assert not window.has("button", re.compile("all users")), window.find_all("button")
+
+
+@scenario(timeout=60)
+def a_snap_only_app_installs_for_all_users_and_its_failure_returns_to_install(s):
+    # snap installs only for all users, which stays even without escalation.
+    window = open_app(s, "Brinewatch", path=no_escalation(s))
+    assert not window.has("toggle button", "Choose a source")
+    window.find("button", "Install").click()
+    window.find("label", 'Operation failed: snap "brinewatch" has no revision for this architecture', timeout=20)
+    install = window.find("button", "Install")
+    s.wait(lambda: "sensitive" in install.states, "the install button back")
+    assert installs(s, "system") == [["brinewatch", "snap"]], s.calls("system")
+    assert not window.has("button", "Uninstall")
+
+
+@scenario(timeout=60)
+def a_source_switched_off_for_all_users_is_not_offered_there(s):
+    disabled_for_all_users(s, "appimage")
+    window = open_app(s, "Cinderreel")
+    window.find("toggle button", "Choose a source").click()
+    for label in ("flatpak · this user", "flatpak · all users", "appimage · this user"):
+        window.find("button", label)
+    assert not window.has("button", "appimage · all users")
+
+
+@scenario(timeout=60)
+def add_ons_without_a_name_or_that_fail_show_as_they_are(s):
+    window = open_app(s, "Shutterleaf")
+    window.find("label", "Add-Ons")
+    # Names are plain text; a nameless add-on shows its ID.
+    addon_button(window, "Film Looks & <Grain>", "Install")
+    addon_button(window, "photos.shutterleaf.Shutterleaf.Codec.Heif", "Install")
+    addon_button(window, "Cloud Sync", "Install").click()
+    window.find("label", "Operation failed: the add-on server refused the download (403 Forbidden)", timeout=20)
+    addon_button(window, "Cloud Sync", "Install")
+    assert installs(s, "user") == [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]], s.calls("user")
+    s.screenshot("addons")
+
+
+@scenario(timeout=90)
+def the_add_ons_dialog_names_every_control_wide_and_narrow(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    search(s, window, "shutterleaf")
+    s.press("Return")
+    window.find("button", "Manage Add-Ons (3)").click()
+    window.find("label", "Add-Ons for Shutterleaf")
+    addon_button(window, "Cloud Sync", "Install")
+    problems = unnamed_controls(window)
+    assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
+    for width in (1100, 360):
+        resize(s, window, width)
+        addon_button(window, "Cloud Sync", "Install")
+        s.screenshot(f"addons-dialog-{width}")
+
+
+@scenario(timeout=60)
+def an_app_that_counts_add_ons_it_cannot_list(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    search(s, window, "atlas")
+    s.press("Return")
+    window.find("button", "Manage Add-Ons (2)").click()
+    window.find("label", "No add-ons available")
+    s.screenshot("empty")
+    s.press("Escape")
+    s.wait(lambda: not window.has("label", "No add-ons available"), "the dialog closed")
+    listings = s.members("user").count("ListAddons")
+    open_cell(s, window.find("table cell", "Atlas Tiles"))
+    window.find("label", "Learn countries, capitals and flags")
+    s.wait(lambda: s.members("user").count("ListAddons") > listings, "the page's listing")
+    s.stays(lambda: not window.has("label", "Add-Ons"), "no add-on section", 1)
+
+
+@scenario(timeout=90)
+def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
+    fixture = f"--catalogue={FIXTURES / 'screenshots' / 'catalogue.json'}"
+    s.start_daemons(system=[fixture], user=[fixture])
+    window = s.start_store()
+    search(s, window, "lanternslide")
+    s.press("Return")
+    open_cell(s, window.find("table cell", "Lanternslide"))
+    window.find("button", "View Screenshots").click()
+    window.find("label", "Only the full-size picture")
+    problems = unnamed_controls(window)
+    assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
+    for caption in ("Only the thumbnail", "Nothing at either address", "A slow server"):
+        window.find_all("button", "Next Screenshot")[-1].click()
+        window.find("label", caption)
+        s.screenshot("viewer-" + caption.split()[-1])
