@@ -27,6 +27,14 @@ std::vector<std::string> entriesIn(const std::string& dir) {
     return names;
 }
 
+// The launch log is named in commands that run elsewhere.
+std::string absolute(const std::string& dir) {
+    gchar* path = g_canonicalize_filename(dir.c_str(), nullptr);
+    std::string out = path;
+    g_free(path);
+    return out;
+}
+
 }  // namespace
 
 std::string execArgument(std::string_view argument) {
@@ -43,26 +51,16 @@ std::string execArgument(std::string_view argument) {
     return quoted ? out + "\"" : out;
 }
 
-namespace {
-
-// The launch log is named in commands that run elsewhere.
-std::string absolute(const std::string& dir) {
-    gchar* path = g_canonicalize_filename(dir.c_str(), nullptr);
-    std::string out = path;
-    g_free(path);
-    return out;
-}
-
-}  // namespace
-
 DesktopEntries::DesktopEntries(std::string dir, std::shared_ptr<Logger> logger)
     : dir_(absolute(dir)), logger_(std::move(logger)) {}
 
 std::string DesktopEntries::entry(const Launcher& launcher) const {
+    // sh's $0 and $1 are the app ID and the log.
+    const std::string log = launchLog();
     std::string exec;
     for (std::string_view argument : {std::string_view("/bin/sh"), std::string_view("-c"),
                                       std::string_view(R"(echo "$0" >> "$1")"), std::string_view(launcher.appID),
-                                      std::string_view(launchLog())}) {
+                                      std::string_view(log)}) {
         exec += (exec.empty() ? "" : " ") + execArgument(argument);
     }
     GKeyFile* file = g_key_file_new();
@@ -80,30 +78,32 @@ std::string DesktopEntries::entry(const Launcher& launcher) const {
 }
 
 Status DesktopEntries::sync(const std::vector<Launcher>& launchers) const {
+    // Every failure is logged; the first is returned.
+    Status result;
+    auto note = [&](Status status) {
+        if (status) return;
+        logger_->warn("desktop entries not in step", {{"error", status.error()}});
+        if (result) result = std::move(status);
+    };
     std::string dir = applicationsDir();
     if (g_mkdir_with_parents(dir.c_str(), 0755) != 0) {
-        return fail(std::format("create {}: {}", dir, std::strerror(errno)));
+        note(fail(std::format("create {}: {}", dir, std::strerror(errno))));
+        return result;
     }
     std::map<std::string, std::string> wanted;
     for (const auto& launcher : launchers) wanted.try_emplace(launcher.desktopID, entry(launcher));
 
-    Status result;
-    auto keep = [&](Status status) {
-        if (status) return;
-        logger_->warn("desktop entry not updated", {{"error", status.error()}});
-        if (result) result = std::move(status);
-    };
     for (const auto& name : entriesIn(dir)) {
         if (wanted.contains(name)) continue;
         if (g_unlink((dir + "/" + name).c_str()) != 0) {
-            keep(fail(std::format("remove {}/{}: {}", dir, name, std::strerror(errno))));
+            note(fail(std::format("remove {}/{}: {}", dir, name, std::strerror(errno))));
         }
     }
     for (const auto& [name, text] : wanted) {
         std::string path = dir + "/" + name;
         // Rewriting an unchanged entry would only make launchers read it again.
         if (auto have = readTextFile(path); have && *have == text) continue;
-        keep(writeFileAtomically(path, text));
+        note(writeFileAtomically(path, text));
     }
     return result;
 }

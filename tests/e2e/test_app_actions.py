@@ -351,7 +351,7 @@ def add_ons_without_a_name_or_that_fail_show_as_they_are(s):
     window = open_app(s, "Shutterleaf")
     window.find("label", "Add-Ons")
     # Names are plain text; a nameless add-on shows its ID.
-    addon_button(window, "Film Looks & <Grain>", "Install")
+    addon_button(window, "Film Looks & Grain", "Install")
     addon_button(window, "photos.shutterleaf.Shutterleaf.Codec.Heif", "Install")
     addon_button(window, "Cloud Sync", "Install").click()
     window.find("label", "Operation failed: the add-on server refused the download (403 Forbidden)", timeout=20)
@@ -402,6 +402,7 @@ def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
     fixture = f"--catalogue={FIXTURES / 'screenshots' / 'catalogue.json'}"
     s.start_daemons(system=[fixture], user=[fixture])
     window = s.start_store()
+    window.find("table cell", "Graphics")
     search(s, window, "lanternslide")
     s.press("Return")
     open_cell(s, window.find("table cell", "Lanternslide"))

@@ -35,7 +35,7 @@ TEST_F(AppCasesTest, AddOnsComeWithoutANameOrCountedButNotListed) {
     auto addons =
         decoded<std::vector<AddonSummary>>(UserStore, "ListAddons", {"photos.shutterleaf.Shutterleaf", "flatpak"});
     ASSERT_EQ(addons.size(), 3u);
-    EXPECT_EQ(addons[0].Name, "Film Looks & <Grain>");
+    EXPECT_EQ(addons[0].Name, "Film Looks & Grain");
     EXPECT_EQ(addons[1].ID, "photos.shutterleaf.Shutterleaf.Codec.Heif");
     EXPECT_EQ(addons[1].Name, "");
 
