@@ -3,7 +3,6 @@
 // through GIO as the store opens them, which only notes the launch.
 
 #include <gio/gdesktopappinfo.h>
-#include <glib/gstdio.h>
 
 #include <set>
 
@@ -56,12 +55,19 @@ TEST_F(DesktopEntriesTest, EachInstalledAppHasOneThatOnlyNotesItsLaunch) {
     GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(path.c_str());
     ASSERT_NE(app, nullptr) << "GIO does not read " << path;
     EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(app)), "Kestrel Mail");
-    for (int i = 0; i < 2; ++i) {
-        GError* error = nullptr;
-        EXPECT_TRUE(g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error)) << (error ? error->message : "");
-        if (error != nullptr) g_error_free(error);
-    }
     g_object_unref(app);
+    // Launched by GIO in a process of its own: a launch here would tie this
+    // process to the session bus, which ends it when the test's bus stops.
+    for (int i = 0; i < 2; ++i) {
+        const char* argv[] = {"gio", "launch", path.c_str(), nullptr};
+        gint status = -1;
+        GError* error = nullptr;
+        EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                 nullptr, nullptr, &status, &error))
+            << (error != nullptr ? error->message : "");
+        if (error != nullptr) g_error_free(error);
+        EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "gio launch " << path;
+    }
     EXPECT_TRUE(waitFor([&] { return launches() == "org.kestrelmail.Kestrel\norg.kestrelmail.Kestrel\n"; }))
         << launches();
 }
