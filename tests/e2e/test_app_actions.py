@@ -1,10 +1,13 @@
 """An app's page in action: its screenshots, installing from a chosen source and
 scope with progress, opening, removing, and its add-ons on the page and in the
-dialog, against the demo catalogue."""
+dialog (also nameless, failing, or counted but not listed), against the demo
+catalogue; screenshots served in every form against a fixture catalogue."""
 
 import ctypes
 import re
 from pathlib import Path
+
+import pyatspi
 
 from harness import scenario, unnamed_controls
 from test_explore import open_cell, search
@@ -108,9 +111,14 @@ def resize(s, window, width, height=760):
         x.XFlush(display)
     finally:
         x.XCloseDisplay(display)
-    import pyatspi
     s.wait(lambda: window.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width == width,
            f"the window {width} pixels wide")
+
+
+def placeholders(node):
+    """The missing-image icons below node: images of the icon's 48 pixels."""
+    return [n for n in node.find_all("image")
+            if n.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width == 48]
 
 
 @scenario(timeout=60)
@@ -283,7 +291,8 @@ def an_app_that_counts_add_ons_it_cannot_list(s):
     open_cell(s, window.find("table cell", "Atlas Tiles"))
     window.find("label", "Learn countries, capitals and flags")
     s.wait(lambda: s.members("user").count("ListAddons") > listings, "the page's listing")
-    s.stays(lambda: not window.has("label", "Add-Ons"), "no add-on section", 1)
+    # The section stands while the list is asked for, and goes with the empty answer.
+    s.wait(lambda: not window.has("label", "Add-Ons"), "no add-on section")
 
 
 @scenario(timeout=90)
@@ -296,10 +305,17 @@ def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
     s.press("Return")
     open_cell(s, window.find("table cell", "Lanternslide"))
     window.find("button", "View Screenshots").click()
-    window.find("label", "Only the full-size picture")
-    problems = unnamed_controls(window)
+    viewer = window.find("dialog", "Screenshots")
+    viewer.find("label", "Only the full-size picture")
+    # The slow picture's slide turns while it comes; the missing one gets the placeholder.
+    viewer.find("progress bar")
+    s.wait(lambda: len(placeholders(viewer)) == 1, "one placeholder, for the missing picture")
+    problems = unnamed_controls(viewer)
     assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
     for caption in ("Only the thumbnail", "Nothing at either address", "A slow server"):
-        window.find_all("button", "Next Screenshot")[-1].click()
-        window.find("label", caption)
+        viewer.find("button", "Next Screenshot").click()
+        viewer.find("label", caption)
         s.screenshot("viewer-" + caption.split()[-1])
+    s.wait(lambda: not viewer.has("progress bar"), "the slow picture", timeout=15)
+    assert len(placeholders(viewer)) == 1
+    s.screenshot("viewer-loaded")
