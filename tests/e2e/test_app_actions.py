@@ -265,13 +265,13 @@ def the_add_ons_dialog_names_every_control_wide_and_narrow(s):
     search(s, window, "shutterleaf")
     s.press("Return")
     window.find("button", "Manage Add-Ons (3)").click()
-    window.find("label", "Add-Ons for Shutterleaf")
-    addon_button(window, "Cloud Sync", "Install")
-    problems = unnamed_controls(window)
+    dialog = window.find("dialog", "Add-Ons for Shutterleaf")
+    addon_button(dialog, "Cloud Sync", "Install")
+    problems = unnamed_controls(dialog)
     assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
     for width in (1100, 360):
         resize(s, window, width)
-        addon_button(window, "Cloud Sync", "Install")
+        addon_button(dialog, "Cloud Sync", "Install")
         s.screenshot(f"addons-dialog-{width}")
 
 
