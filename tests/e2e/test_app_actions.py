@@ -312,7 +312,7 @@ def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
     s.wait(lambda: len(placeholders(viewer)) == 1, "one placeholder, for the missing picture")
     problems = unnamed_controls(viewer)
     assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
-    for caption in ("Only the thumbnail", "Nothing at either address", "A slow server"):
+    for caption in ("Only the thumbnail", "A slow server", "Nothing at either address"):
         viewer.find("button", "Next Screenshot").click()
         viewer.find("label", caption)
         s.screenshot("viewer-" + caption.split()[-1])

@@ -111,8 +111,8 @@ TEST_F(AppCasesTest, ScreenshotsAreServedInEveryForm) {
     const Case cases[] = {
         {"Only the full-size picture", true, false, SOUP_STATUS_OK},
         {"Only the thumbnail", false, true, SOUP_STATUS_OK},
-        {"Nothing at either address", true, true, SOUP_STATUS_NOT_FOUND},
         {"A slow server", true, true, SOUP_STATUS_OK},
+        {"Nothing at either address", true, true, SOUP_STATUS_NOT_FOUND},
     };
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const Case& c = cases[i];
@@ -121,7 +121,9 @@ TEST_F(AppCasesTest, ScreenshotsAreServedInEveryForm) {
         EXPECT_EQ(!shots[i].URL.empty(), c.full);
         EXPECT_EQ(!shots[i].Thumbnail.empty(), c.thumbnail);
         for (const auto& url : {shots[i].URL, shots[i].Thumbnail}) {
-            if (!url.empty()) EXPECT_EQ(status(url), c.status) << url;
+            if (!url.empty()) {
+                EXPECT_EQ(status(url), c.status) << url;
+            }
         }
     }
 
@@ -140,7 +142,7 @@ TEST_F(AppCasesTest, ScreenshotsAreServedInEveryForm) {
     };
     auto started = std::chrono::steady_clock::now();
     bool slowDone = false, quickDone = false;
-    auto slow = fetchAsync(shots[3].URL, slowDone);
+    auto slow = fetchAsync(shots[2].URL, slowDone);
     auto quick = fetchAsync(shots[0].URL, quickDone);
     ASSERT_TRUE(waitFor([&] { return quickDone; }));
     EXPECT_FALSE(slowDone);
