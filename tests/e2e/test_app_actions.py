@@ -287,10 +287,14 @@ def an_app_that_counts_add_ons_it_cannot_list(s):
     s.screenshot("empty")
     s.press("Escape")
     s.wait(lambda: not window.has("label", "No add-ons available"), "the dialog closed")
-    listings = s.members("user").count("ListAddons")
+    def listings():
+        # Asked of whichever daemon's source the merged hit names first.
+        return s.members("system").count("ListAddons") + s.members("user").count("ListAddons")
+
+    before = listings()
     open_cell(s, window.find("table cell", "Atlas Tiles"))
     window.find("label", "Learn countries, capitals and flags")
-    s.wait(lambda: s.members("user").count("ListAddons") > listings, "the page's listing")
+    s.wait(lambda: listings() > before, "the page's listing")
     # The section stands while the list is asked for, and goes with the empty answer.
     s.wait(lambda: not window.has("label", "Add-Ons"), "no add-on section")
 
@@ -300,7 +304,7 @@ def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
     fixture = f"--catalogue={FIXTURES / 'screenshots' / 'catalogue.json'}"
     s.start_daemons(system=[fixture], user=[fixture])
     window = s.start_store()
-    window.find("table cell", "Graphics")
+    window.find("label", "Browse Categories")
     search(s, window, "lanternslide")
     s.press("Return")
     open_cell(s, window.find("table cell", "Lanternslide"))
