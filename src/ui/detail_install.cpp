@@ -16,7 +16,7 @@ namespace store::ui {
 namespace {
 
 // About 300 pixels: the menu fits a 360-pixel window.
-constexpr int MenuLabelChars = 40;
+constexpr int MenuLabelChars = 32;
 
 void setButtonLabel(GtkWidget* button, const char* label) {
     if (ADW_IS_SPLIT_BUTTON(button)) return adw_split_button_set_label(ADW_SPLIT_BUTTON(button), label);
