@@ -254,7 +254,9 @@ def add_ons_without_a_name_or_that_fail_show_as_they_are(s):
     addon_button(window, "Cloud Sync", "Install").click()
     window.find("label", "Operation failed: the add-on server refused the download (403 Forbidden)", timeout=20)
     addon_button(window, "Cloud Sync", "Install")
-    assert installs(s, "user") == [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]], s.calls("user")
+    # Asked of whichever daemon's source the merged hit names first.
+    adds = installs(s, "system") + installs(s, "user")
+    assert adds == [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]], adds
     s.screenshot("addons")
 
 
