@@ -47,7 +47,23 @@ Result<Offer> readOffer(const Json& object) {
     auto addons = record<std::vector<AddonSummary>>(object, "addons");
     if (!addons) return std::unexpected(addons.error());
     offer.addons = std::move(*addons);
+    for (const auto& addon : field<Json>(object, "addons", Json::array())) {
+        if (auto failure = field<std::string>(addon, "fails"); !failure.empty()) {
+            offer.addonFailures.emplace(field<std::string>(addon, "id"), std::move(failure));
+        }
+    }
+    if (object.contains("addon_count")) offer.addonCount = field<std::int64_t>(object, "addon_count");
     return offer;
+}
+
+// A screenshot is its caption, or an object that also says how it is served.
+Shot readShot(const Json& item) {
+    if (item.is_string()) return Shot{.caption = item.get<std::string>()};
+    return Shot{.caption = field<std::string>(item, "caption"),
+                .full = field<bool>(item, "full", true),
+                .thumbnail = field<bool>(item, "thumbnail", true),
+                .missing = field<bool>(item, "missing"),
+                .delayMs = field<int>(item, "delay_ms")};
 }
 
 // Icons are drawn for every app, but some apps name them differently so that
@@ -67,10 +83,16 @@ void fillIcons(App& app, const Json& object, const ImageLocations& images) {
 void fillScreenshots(App& app, const ImageLocations& images) {
     auto& shots = app.package.AppStream->Screenshots;
     shots.clear();
-    for (std::size_t i = 0; i < app.screenshotCaptions.size(); ++i) {
-        shots.push_back({.URL = images.httpBase + screenshotPath(app.key, i + 1),
-                         .Thumbnail = images.httpBase + thumbnailPath(app.key, i + 1),
-                         .Caption = app.screenshotCaptions[i]});
+    for (std::size_t number = 1; number <= app.screenshots.size(); ++number) {
+        const Shot& shot = app.screenshots[number - 1];
+        // The image server reads the delay from the address.
+        std::string late = shot.delayMs > 0 ? std::format("?delay={}", shot.delayMs) : "";
+        auto address = [&](std::string path) { return images.httpBase + path + late; };
+        std::string full = shot.missing ? missingScreenshotPath(app.key, number) : screenshotPath(app.key, number);
+        std::string small = shot.missing ? missingScreenshotPath(app.key, number) : thumbnailPath(app.key, number);
+        shots.push_back({.URL = shot.full ? address(full) : "",
+                         .Thumbnail = shot.thumbnail ? address(small) : "",
+                         .Caption = shot.caption});
     }
 }
 
@@ -95,7 +117,9 @@ Result<App> readApp(const Json& object, const ImageLocations& images) {
     if (app.package.AppID.empty() || app.package.Name.empty()) return fail("an app needs an app_id and a name");
 
     app.color = field<std::string>(object, "color", "#3584e4");
-    app.screenshotCaptions = field<std::vector<std::string>>(object, "screenshots");
+    for (const auto& item : field<Json>(object, "screenshots", Json::array())) {
+        app.screenshots.push_back(readShot(item));
+    }
     fillIcons(app, object, images);
     fillScreenshots(app, images);
     if (app.package.Description.empty()) app.package.Description = joinParagraphs(app.package.AppStream->Paragraphs);

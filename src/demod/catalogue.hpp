@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +39,28 @@ struct Offer {
     // The container it lives in, for container-based backends.
     std::string container{};
     std::vector<AddonSummary> addons{};
+    // Installs of the add-on of that ID fail with this message.
+    std::map<std::string, std::string, std::less<>> addonFailures{};
+    // The add-on count the package reports, when it is not the listed add-ons' (a
+    // daemon that counts add-ons it cannot list).
+    std::optional<std::int64_t> addonCount{};
+};
+
+// One screenshot and how its pictures are served, so that clients meet every
+// case: both addresses, only one of them, addresses where nothing is, and
+// pictures that answer late.
+struct Shot {
+    std::string caption{};
+    bool full = true;       // the full-size address is given
+    bool thumbnail = true;  // the thumbnail's address is given
+    bool missing = false;   // the addresses name pictures that are never drawn
+    int delayMs = 0;        // the pictures are answered this late
 };
 
 struct App {
     std::string key{};    // names its pictures
     std::string color{};  // the pictures' main colour, "#rrggbb"
-    std::vector<std::string> screenshotCaptions{};
+    std::vector<Shot> screenshots{};
     // The app's own metadata with its pictures' addresses filled in; the
     // per-package members (ID, backend, version, sizes) come from an offer.
     Package package{};

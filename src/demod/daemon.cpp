@@ -103,6 +103,10 @@ Status Daemon::exportObjects() {
     storeRunner_ = std::make_unique<OperationRunner>(std::format("{}-{}", options_.role, run), step,
                                                      options_.faults.signals, emitOn(storeObject_));
     store_ = std::make_unique<StoreService>(*catalogue_, options_.role, *state_, *storeRunner_, logger_);
+    if (!options_.desktopEntries.empty()) {
+        desktopEntries_ = std::make_unique<DesktopEntries>(options_.desktopEntries, logger_);
+        store_->keepDesktopEntries(*desktopEntries_);
+    }
     if (auto done = exportOne(storeObject_, pathOf(storeInterface), storeInterface, storeHandlers(*store_)); !done) {
         return done;
     }

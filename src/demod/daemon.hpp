@@ -23,6 +23,7 @@
 #include "demod/bus_interfaces.hpp"
 #include "demod/call_log.hpp"
 #include "demod/catalogue.hpp"
+#include "demod/desktop_entries.hpp"
 #include "demod/exported_object.hpp"
 #include "demod/image_server.hpp"
 #include "demod/login_stub.hpp"
@@ -66,6 +67,7 @@ private:
     GObjectPtr<GDBusConnection> connection_;
     // Declared before the objects that use them, so the objects go first.
     std::unique_ptr<CallLog> callLog_;
+    std::unique_ptr<DesktopEntries> desktopEntries_;
     std::unique_ptr<OperationRunner> storeRunner_;
     std::unique_ptr<OperationRunner> osRunner_;
     std::unique_ptr<StoreService> store_;

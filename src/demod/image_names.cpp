@@ -17,6 +17,10 @@ std::string thumbnailPath(std::string_view key, std::size_t number) {
     return std::format("screenshots/{}-{}-small.png", key, number);
 }
 
+std::string missingScreenshotPath(std::string_view key, std::size_t number) {
+    return std::format("screenshots/{}-{}-missing.png", key, number);
+}
+
 bool isImageKey(std::string_view key) {
     return !key.empty() && std::ranges::all_of(key, [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';

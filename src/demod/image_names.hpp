@@ -20,6 +20,9 @@ std::string iconPath(std::string_view key, int size);
 std::string screenshotPath(std::string_view key, std::size_t number);
 // "screenshots/KEY-N-small.png"
 std::string thumbnailPath(std::string_view key, std::size_t number);
+// "screenshots/KEY-N-missing.png": named in packages but never drawn, so the
+// image server answers it with "not found".
+std::string missingScreenshotPath(std::string_view key, std::size_t number);
 
 // True for a catalogue key usable in those names: lower-case letters, digits
 // and hyphens.

@@ -45,11 +45,49 @@ ImageServer::ImageServer(std::string directory, std::shared_ptr<Logger> logger)
     : directory_(std::move(directory)), logger_(std::move(logger)) {}
 
 ImageServer::~ImageServer() {
+    while (!late_.empty()) forget(&late_.front());
     if (server_) soup_server_disconnect(server_.get());
 }
 
-void ImageServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
-    static_cast<const ImageServer*>(data)->serve(message, path);
+void ImageServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
+                            gpointer data) {
+    auto& self = *static_cast<ImageServer*>(data);
+    const char* delay = query != nullptr ? static_cast<const char*>(g_hash_table_lookup(query, "delay")) : nullptr;
+    guint64 delayMs = 0;
+    if (delay != nullptr && g_ascii_string_to_unsigned(delay, 10, 1, 60000, &delayMs, nullptr)) {
+        return self.serveLate(message, path, static_cast<guint>(delayMs));
+    }
+    self.serve(message, path);
+}
+
+void ImageServer::serveLate(SoupServerMessage* message, const char* path, guint delayMs) {
+    soup_server_message_pause(message);
+    Late& late =
+        late_.emplace_back(Late{.server = this, .message = GObjectPtr<SoupServerMessage>::ref(message), .path = path});
+    late.timeout = g_timeout_add(delayMs, onLateDue, &late);
+    late.finished = g_signal_connect(message, "finished", G_CALLBACK(onLateFinished), &late);
+}
+
+gboolean ImageServer::onLateDue(gpointer data) {
+    auto* late = static_cast<Late*>(data);
+    late->timeout = 0;
+    GObjectPtr<SoupServerMessage> message = late->message;
+    late->server->serve(message.get(), late->path.c_str());
+    late->server->forget(late);
+    soup_server_message_unpause(message.get());
+    return G_SOURCE_REMOVE;
+}
+
+// The client went away while its answer was held back.
+void ImageServer::onLateFinished(SoupServerMessage*, gpointer data) {
+    auto* late = static_cast<Late*>(data);
+    late->server->forget(late);
+}
+
+void ImageServer::forget(Late* late) {
+    if (late->timeout != 0) g_source_remove(late->timeout);
+    g_signal_handler_disconnect(late->message.get(), late->finished);
+    late_.remove_if([late](const Late& each) { return &each == late; });
 }
 
 void ImageServer::serve(SoupServerMessage* message, const char* path) const {

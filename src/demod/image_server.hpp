@@ -2,10 +2,13 @@
 
 // Serves the catalogue's pictures (icons/*.png and screenshots/*.png of the
 // images directory) over HTTP on 127.0.0.1, on a port the system picks, so
-// that the store downloads them as it would from a real catalogue.
+// that the store downloads them as it would from a real catalogue. An address
+// with "?delay=MILLISECONDS" is answered that much later, as a slow server
+// would.
 
 #include <libsoup/soup.h>
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -31,10 +34,24 @@ private:
                           gpointer data);
     void serve(SoupServerMessage* message, const char* path) const;
 
+    // A request held back until its delay has passed or its client has gone.
+    struct Late {
+        ImageServer* server;
+        GObjectPtr<SoupServerMessage> message;
+        std::string path;
+        guint timeout = 0;
+        gulong finished = 0;
+    };
+    void serveLate(SoupServerMessage* message, const char* path, guint delayMs);
+    static gboolean onLateDue(gpointer data);
+    static void onLateFinished(SoupServerMessage* message, gpointer data);
+    void forget(Late* late);
+
     std::string directory_;
     std::shared_ptr<Logger> logger_;
     GObjectPtr<SoupServer> server_;
     std::string baseURL_;
+    std::list<Late> late_;
 };
 
 }  // namespace store::demod

@@ -238,6 +238,22 @@ std::vector<Repository> Inventory::repositories(std::string_view backend) const 
     return list;
 }
 
+std::vector<Launcher> Inventory::launchers() const {
+    std::vector<Launcher> list;
+    for (const auto& record : state_.installed) {
+        auto target = find(record.ID, record.Backend);
+        if (!target) {
+            // Installed from a file the catalogue does not know.
+            if (!record.AppID.empty()) list.push_back({record.AppID + ".desktop", record.AppID, record.Name});
+            continue;
+        }
+        if (target->addon != nullptr) continue;
+        const Package& app = target->app->package;
+        for (const auto& desktopID : app.DesktopIDs) list.push_back({desktopID, app.AppID, app.Name});
+    }
+    return list;
+}
+
 std::vector<const Offer*> Inventory::offersOf(const App& app) const {
     std::vector<const Offer*> offers;
     for (const auto& offer : app.offers) {
@@ -268,7 +284,7 @@ Package Inventory::package(const App& app, const Offer& offer) const {
     package.Version = offer.version;
     package.Size = offer.size;
     package.InstalledSize = offer.installedSize;
-    package.AddonCount = static_cast<std::int64_t>(offer.addons.size());
+    package.AddonCount = offer.addonCount.value_or(static_cast<std::int64_t>(offer.addons.size()));
     package.CompatibleAddonCount = package.AddonCount;
     if (package.AppStream) package.AppStream->OriginRemote = offer.remote;
     return package;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demod/catalogue.hpp"
+#include "demod/desktop_entries.hpp"
 #include "demod/state_store.hpp"
 #include "storeapi/records.hpp"
 
@@ -53,6 +54,8 @@ public:
     std::vector<CategoryCount> categories() const;
     std::vector<BackendInfo> backends() const;
     std::vector<Repository> repositories(std::string_view backend) const;
+    // The launcher entries of the installed apps (not of add-ons), in install order.
+    std::vector<Launcher> launchers() const;
 
 private:
     // The app's offers in served, switched-on backends, by priority.

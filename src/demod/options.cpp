@@ -26,9 +26,10 @@ struct Raw {
     gboolean bootStaged = FALSE;
     gboolean straySignals = FALSE;
     gboolean mistypedSignals = FALSE;
+    gchar* desktopEntries = nullptr;
 
     ~Raw() {
-        for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog}) g_free(text);
+        for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog, desktopEntries}) g_free(text);
         for (gchar** list : {fail, delay, malformed, wrongReply, failOperation}) g_strfreev(list);
     }
 };
@@ -68,6 +69,9 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
          "Precede each operation's signals with some for an unknown operation", nullptr},
         {"mistyped-signals", 0, 0, G_OPTION_ARG_NONE, &raw.mistypedSignals,
          "Precede each operation's signals with some of wrong argument types", nullptr},
+        {"desktop-entries", 0, 0, G_OPTION_ARG_FILENAME, &raw.desktopEntries,
+         "Keep desktop entries of the installed apps in DIR/applications; opening one notes it in DIR/launches.log",
+         "DIR"},
         {},
     };
     std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
@@ -99,6 +103,7 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
           std::pair{raw.failOperation, &FaultPlan::addOperationFailure}}) {
         if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
     }
+    options.desktopEntries = orDefault(raw.desktopEntries, "");
     options.faults.signals = {.strayIDs = raw.straySignals != FALSE, .mistyped = raw.mistypedSignals != FALSE};
     return options;
 }

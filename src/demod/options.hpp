@@ -24,6 +24,8 @@ struct DaemonOptions {
     // At start, the staged image deployment becomes the booted one, as a restart would make it.
     bool bootStaged = false;
     FaultPlan faults{};
+    // A share folder where the installed apps' desktop entries are kept; empty for none.
+    std::string desktopEntries{};
 };
 
 // Parses the arguments; "--help" prints the options and ends the program.

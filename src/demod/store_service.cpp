@@ -50,6 +50,15 @@ std::optional<std::string> repositoryRefusal(std::string_view name, std::string_
     return std::nullopt;
 }
 
+// What an install of the target fails with; empty when it works.
+std::string installFailure(const std::optional<Target>& target) {
+    if (!target) return "";
+    if (target->addon == nullptr) return target->offer->failure;
+    const auto& failures = target->offer->addonFailures;
+    auto found = failures.find(target->addon->ID);
+    return found != failures.end() ? found->second : "";
+}
+
 }  // namespace
 
 StoreService::StoreService(const Catalogue& catalogue, Scope scope, const StateStore& store, OperationRunner& runner,
@@ -289,6 +298,11 @@ Status StoreService::AcceptNixLicense(const std::string& packages) {
     return {};
 }
 
+void StoreService::keepDesktopEntries(const DesktopEntries& entries) {
+    entries_ = &entries;
+    entries_->sync(inventory().launchers());
+}
+
 Status StoreService::usableBackend(const Backend& backend) const {
     if (!inventory().serves(backend)) return fail(std::format("{} is not a backend of the {} daemon", backend, scope_));
     if (inventory().disabled(backend)) return fail(std::format("{} is switched off in the settings", backend));
@@ -337,9 +351,9 @@ Result<std::string> StoreService::beginInstall(InstalledPackage record, std::opt
                                         .licenseBackend = backend};
                      });
     }
-    if (offer != nullptr && !offer->failure.empty()) {
+    if (std::string failure = installFailure(target); !failure.empty()) {
         return start({key}, name, {{0.1, "Resolving " + name}, {0.4, "Downloading " + name}},
-                     [message = offer->failure] { return Outcome{.success = false, .message = message}; });
+                     [message = std::move(failure)] { return Outcome{.success = false, .message = message}; });
     }
     std::vector<Step> steps{
         {0.1, "Resolving " + name}, {0.35, "Downloading " + name}, {0.7, "Installing " + name}, {0.95, "Finishing"}};
@@ -374,6 +388,7 @@ Outcome StoreService::changeInstalled(const std::function<void(std::vector<Insta
     std::size_t before = inventory().updates().size();
     change(state_.installed);
     store_.saveInstalled(state_.installed);
+    if (entries_ != nullptr) entries_->sync(inventory().launchers());
     std::size_t after = inventory().updates().size();
     Outcome outcome;
     if (after != before) outcome.updatesAvailable = static_cast<std::uint32_t>(after);

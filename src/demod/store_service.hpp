@@ -15,6 +15,7 @@
 #include "base/error.hpp"
 #include "base/log.hpp"
 #include "demod/catalogue.hpp"
+#include "demod/desktop_entries.hpp"
 #include "demod/inventory.hpp"
 #include "demod/operations.hpp"
 #include "demod/state_store.hpp"
@@ -51,6 +52,9 @@ public:
     Status SetAppImageGitHubToken(const std::string& token);
     Status AcceptNixLicense(const std::string& packages);
 
+    // From now on entries holds a desktop entry for each installed app.
+    void keepDesktopEntries(const DesktopEntries& entries);
+
 private:
     Inventory inventory() const { return Inventory(catalogue_, scope_, state_); }
     // A backend operations may use: served by this daemon and switched on.
@@ -78,6 +82,7 @@ private:
     std::shared_ptr<Logger> logger_;
     // Packages with an operation running, as backend "|" ID.
     std::set<std::string> busy_;
+    const DesktopEntries* entries_ = nullptr;
 };
 
 }  // namespace store::demod

@@ -15,6 +15,9 @@ namespace store::ui {
 
 namespace {
 
+// About 300 pixels: the menu fits a 360-pixel window.
+constexpr int MenuLabelChars = 32;
+
 void setButtonLabel(GtkWidget* button, const char* label) {
     if (ADW_IS_SPLIT_BUTTON(button)) return adw_split_button_set_label(ADW_SPLIT_BUTTON(button), label);
     if (GTK_IS_BUTTON(button)) gtk_button_set_label(GTK_BUTTON(button), label);
@@ -87,6 +90,10 @@ void DetailPage::rebuildInstallControl(const SearchResult& result) {
     for (const InstallChoice& choice : choices) {
         GtkWidget* label = gtk_label_new(choice.label.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // Long refs wrap rather than push the menu past a narrow window.
+        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), MenuLabelChars);
         gtk_widget_set_hexpand(label, TRUE);
         GtkWidget* item = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(item), label);

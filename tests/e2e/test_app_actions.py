@@ -1,11 +1,19 @@
 """An app's page in action: its screenshots, installing from a chosen source and
 scope with progress, opening, removing, and its add-ons on the page and in the
-dialog, against the demo catalogue."""
+dialog (also nameless, failing, or counted but not listed), against the demo
+catalogue; screenshots served in every form against a fixture catalogue."""
 
+import ctypes
 import re
+from pathlib import Path
 
-from harness import scenario
+import pyatspi
+
+from harness import scenario, unnamed_controls
 from test_explore import open_cell, search
+
+ROOT = Path(__file__).resolve().parents[2]
+FIXTURES = ROOT / "tests" / "fixtures"
 
 
 def launcher(s, app_id):
@@ -20,10 +28,10 @@ def launcher(s, app_id):
     return record
 
 
-def open_app(s, name, query=None, system=(), user=(), speed=0):
+def open_app(s, name, query=None, system=(), user=(), speed=0, path=None):
     s.start_daemon("system", *system, speed=speed)
     s.start_daemon("user", *user, speed=speed)
-    window = s.start_store()
+    window = start_store(s, path)
     window.find("table cell", "Graphics")  # the browse view has loaded
     search(s, window, query or name.lower())
     s.press("Return")
@@ -46,6 +54,72 @@ def addon_button(window, name, label, timeout=10):
 
 def installs(s, role):
     return [c["args"] for c in s.calls(role) if c["member"] == "Install"]
+
+
+def start_store(s, path=None):
+    """The store, looking for programs only in path when given (the root has
+    run0 in /usr/bin, so the usual PATH always escalates)."""
+    if path is None:
+        return s.start_store()
+    saved, s.env["PATH"] = s.env["PATH"], str(path)
+    try:
+        return s.start_store()
+    finally:
+        s.env["PATH"] = saved
+
+
+class _Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def resize(s, window, width, height=760):
+    """Gives the store's window a size, as a window manager would (Xvfb runs
+    none): its one viewable top-level window that is not a popup."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_Attributes)]
+    x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = x.XFree.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(s.env["DISPLAY"].encode())
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                     ctypes.byref(children), ctypes.byref(count))
+        tops = []
+        for i in range(count.value):
+            attributes = _Attributes()
+            x.XGetWindowAttributes(display, children[i], ctypes.byref(attributes))
+            if attributes.map_state == 2 and not attributes.override_redirect:
+                tops.append(children[i])
+        x.XFree(children)
+        assert len(tops) == 1, f"{len(tops)} top-level windows on the screen"
+        x.XResizeWindow(display, tops[0], width, height)
+        x.XFlush(display)
+    finally:
+        x.XCloseDisplay(display)
+    s.wait(lambda: window.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width == width,
+           f"the window {width} pixels wide")
+
+
+def placeholders(node):
+    """The missing-image icons below node, by their 48 pixels: a slide's stack
+    exposes all its children, and only the one shown has a size."""
+    return [n for n in node.find_all("image")
+            if n.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width == 48]
 
 
 @scenario(timeout=60)
@@ -168,3 +242,84 @@ def the_add_ons_dialog_shows_its_error(s):
     window.find("label", "Could not load add-ons")
     window.find("label", re.compile("catalogue <b>offline</b>"))
     s.screenshot("addons-error")
+
+
+@scenario(timeout=60)
+def add_ons_without_a_name_or_that_fail_show_as_they_are(s):
+    window = open_app(s, "Shutterleaf")
+    window.find("label", "Add-Ons")
+    # Names are plain text; a nameless add-on shows its ID.
+    addon_button(window, "Film Looks & Grain", "Install")
+    addon_button(window, "photos.shutterleaf.Shutterleaf.Codec.Heif", "Install")
+    addon_button(window, "Cloud Sync", "Install").click()
+    window.find("label", "Operation failed: the add-on server refused the download (403 Forbidden)", timeout=20)
+    addon_button(window, "Cloud Sync", "Install")
+    # Asked of whichever daemon's source the merged hit names first.
+    adds = installs(s, "system") + installs(s, "user")
+    assert adds == [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]], adds
+    s.screenshot("addons")
+
+
+@scenario(timeout=90)
+def the_add_ons_dialog_names_every_control_wide_and_narrow(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    search(s, window, "shutterleaf")
+    s.press("Return")
+    window.find("button", "Manage Add-Ons (3)").click()
+    dialog = window.find("dialog", "Add-Ons for Shutterleaf")
+    addon_button(dialog, "Cloud Sync", "Install")
+    problems = unnamed_controls(dialog)
+    assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
+    for width in (1100, 360):
+        resize(s, window, width)
+        addon_button(dialog, "Cloud Sync", "Install")
+        s.screenshot(f"addons-dialog-{width}")
+
+
+@scenario(timeout=60)
+def an_app_that_counts_add_ons_it_cannot_list(s):
+    s.start_daemons()
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    search(s, window, "atlas")
+    s.press("Return")
+    window.find("button", "Manage Add-Ons (2)").click()
+    window.find("label", "No add-ons available")
+    s.screenshot("empty")
+    s.press("Escape")
+    s.wait(lambda: not window.has("label", "No add-ons available"), "the dialog closed")
+    def listings():
+        # Asked of whichever daemon's source the merged hit names first.
+        return s.members("system").count("ListAddons") + s.members("user").count("ListAddons")
+
+    before = listings()
+    open_cell(s, window.find("table cell", "Atlas Tiles"))
+    window.find("label", "Learn countries, capitals and flags")
+    s.wait(lambda: listings() > before, "the page's listing")
+    # The section stands while the list is asked for, and goes with the empty answer.
+    s.wait(lambda: not window.has("label", "Add-Ons"), "no add-on section")
+
+
+@scenario(timeout=90)
+def the_viewer_shows_each_picture_a_placeholder_or_a_spinner(s):
+    fixture = f"--catalogue={FIXTURES / 'screenshots' / 'catalogue.json'}"
+    s.start_daemons(system=[fixture], user=[fixture])
+    window = s.start_store()
+    window.find("label", "Browse Categories")
+    search(s, window, "lanternslide")
+    s.press("Return")
+    open_cell(s, window.find("table cell", "Lanternslide"))
+    window.find("button", "View Screenshots").click()
+    viewer = window.find("dialog", "Screenshots")
+    viewer.find("label", "Only the full-size picture")
+    s.wait(lambda: len(placeholders(viewer)) == 1, "one placeholder, for the missing picture")
+    problems = unnamed_controls(viewer)
+    assert not problems, "controls without an accessible name:\n" + "\n".join(problems)
+    # The slow picture's spinner comes and goes too fast to catch here: it is
+    # for people to see on the screenshots.
+    for caption in ("Only the thumbnail", "A slow server", "Nothing at either address"):
+        viewer.find("button", "Next Screenshot").click()
+        viewer.find("label", caption)
+        s.screenshot("viewer-" + caption.split()[-1])

@@ -40,7 +40,8 @@ Status drawApp(const std::string& out, const App& app) {
             writePNG(out + "/" + iconPath(app.key, size), size, size, [&](cairo_t* cr) { paintIcon(cr, size, app); });
         if (!written) return written;
     }
-    for (std::size_t number = 1; number <= app.screenshotCaptions.size(); ++number) {
+    for (std::size_t number = 1; number <= app.screenshots.size(); ++number) {
+        if (app.screenshots[number - 1].missing) continue;
         auto full =
             writePNG(out + "/" + screenshotPath(app.key, number), static_cast<int>(ScreenshotWidth),
                      static_cast<int>(ScreenshotHeight), [&](cairo_t* cr) { paintScreenshot(cr, app, number); });

@@ -171,7 +171,7 @@ void paintScreenshot(cairo_t* cr, const App& app, std::size_t number) {
     const double w = ScreenshotWidth;
     const double h = ScreenshotHeight;
     Colour colour = Colour::parse(app.color);
-    const std::string& caption = app.screenshotCaptions.at(number - 1);
+    const std::string& caption = app.screenshots.at(number - 1).caption;
 
     cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
     cairo_paint(cr);
