@@ -34,29 +34,27 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int Shots = 10;
-constexpr int ShotWidth = 1920;
-constexpr int ShotHeight = 1080;
 
 // Something like a screenshot: flat panels and gradients, with rows of
 // "text" whose noise keeps the file from compressing to nothing.
-bool writeScreenshot(const std::string& path, int seed) {
-    std::vector<guchar> pixels(static_cast<std::size_t>(ShotWidth) * ShotHeight * 4);
+bool writeScreenshot(const std::string& path, int width, int height, int seed) {
+    std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
     guint32 noise = 2166136261u + static_cast<guint32>(seed);
-    for (int y = 0; y < ShotHeight; ++y) {
-        for (int x = 0; x < ShotWidth; ++x) {
-            guchar* p = &pixels[(static_cast<std::size_t>(y) * ShotWidth + x) * 4];
-            bool sidebar = x < 320;
-            bool text = !sidebar && y % 40 < 14 && x % 600 < 520 && y > 120;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            bool sidebar = x < width / 6;
+            bool text = !sidebar && y % 40 < 14 && x % 600 < 520 && y > height / 9;
             noise = noise * 1664525u + 1013904223u;
-            guchar shade = text ? static_cast<guchar>(noise >> 24) : static_cast<guchar>(230 - y * 40 / ShotHeight);
+            guchar shade = text ? static_cast<guchar>(noise >> 24) : static_cast<guchar>(230 - y * 40 / height);
             p[0] = sidebar ? 48 : shade;
             p[1] = sidebar ? static_cast<guchar>(52 + seed * 8) : shade;
             p[2] = sidebar ? 60 : static_cast<guchar>(std::min(255, shade + 10));
             p[3] = 255;
         }
     }
-    GBytes* bytes = g_bytes_new_take(g_memdup2(pixels.data(), pixels.size()), pixels.size());
-    GdkTexture* texture = gdk_memory_texture_new(ShotWidth, ShotHeight, GDK_MEMORY_R8G8B8A8, bytes, ShotWidth * 4);
+    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+    GdkTexture* texture = gdk_memory_texture_new(width, height, GDK_MEMORY_R8G8B8A8, bytes, width * 4);
     bool saved = gdk_texture_save_to_png(texture, path.c_str());
     g_object_unref(texture);
     g_bytes_unref(bytes);
@@ -134,15 +132,19 @@ int run(int rounds) {
     app.Backend = "flatpak";
     app.Sources = {{.Backend = "flatpak", .Ref = app.ID, .Scope = "user"}};
     app.AppStream = AppStream{};
+    // The page shows thumbnails; the viewer has the full pictures to decode.
     std::vector<std::string> files;
     for (int i = 0; i < Shots; ++i) {
-        std::string url = std::format("https://shots.example/cinderreel/{}.png", i);
-        files.push_back(host.icons().localPath(url));
-        if (!writeScreenshot(files.back(), i)) {
-            std::fprintf(stderr, "cannot write %s\n", files.back().c_str());
+        Screenshot shot{.URL = std::format("https://shots.example/cinderreel/{}.png", i),
+                        .Thumbnail = std::format("https://shots.example/cinderreel/{}-624.png", i),
+                        .Caption = std::format("Screenshot {}", i + 1)};
+        files.push_back(host.icons().localPath(shot.URL));
+        if (!writeScreenshot(files.back(), 1920, 1080, i) ||
+            !writeScreenshot(host.icons().localPath(shot.Thumbnail), 624, 351, i)) {
+            std::fprintf(stderr, "cannot write the screenshots in %s\n", host.icons().dir().c_str());
             return 1;
         }
-        app.AppStream->Screenshots.push_back({.URL = url, .Caption = std::format("Screenshot {}", i + 1)});
+        app.AppStream->Screenshots.push_back(std::move(shot));
     }
 
     ui::DetailPage page(host);

@@ -50,6 +50,19 @@ Texture decode(const std::string& path) {
     return Texture::adopt(gdk_texture_new_from_filename(path.c_str(), nullptr));
 }
 
+// An image and the file it came from; no texture when none could be had.
+struct Decoded {
+    std::string path;
+    Texture texture;
+};
+
+Decoded decodeFirst(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        if (Texture texture = decode(path)) return {path, std::move(texture)};
+    }
+    return {};
+}
+
 // Each widget remembers its latest request; an answer to an earlier one is
 // stale. Main thread only.
 GQuark requestQuark() {
@@ -114,19 +127,6 @@ void answer(const Waiter& waiter, GdkTexture* texture) {
     if (waiter.onDone && (!waiter.owned || waiter.owner.get())) waiter.onDone(texture != nullptr);
 }
 
-// Decodes the first of paths that is an image, then answers the waiter.
-void decodeFor(Waiter waiter, std::vector<std::string> paths) {
-    auto box = std::make_shared<Waiter>(std::move(waiter));
-    decodes().run([box = std::move(box), paths = std::move(paths)]() mutable {
-        Texture texture;
-        for (const auto& path : paths) {
-            if ((texture = decode(path))) break;
-        }
-        // The waiter goes with the answer, so it is released on the main thread.
-        postToMain([box = std::move(box), texture = std::move(texture)] { answer(*box, texture.get()); });
-    });
-}
-
 }  // namespace
 
 // Shared with the background tasks, so a task that outlives the cache still
@@ -147,11 +147,46 @@ struct IconCacheState {
     std::mutex mu;
     std::map<std::string, std::vector<Waiter>> images;
     std::map<std::string, std::vector<Waiter>> pictures;
+    // Textures still shown somewhere, by file: a file asked for again while
+    // on screen (the app page redrawn by its details reply) is shown at once
+    // instead of after a flash of the fallback. Weak, so it keeps no image
+    // alive. Main thread only.
+    std::map<std::string, GObjectWeak<GdkTexture>> shown;
 };
 
 namespace {
 
 using WaiterMap = std::map<std::string, std::vector<Waiter>> IconCacheState::*;
+using State = std::shared_ptr<IconCacheState>;
+
+// The texture of path while something still shows it; main thread only.
+Texture stillShown(IconCacheState& state, const std::string& path) {
+    auto found = state.shown.find(path);
+    return found != state.shown.end() ? found->second.get() : Texture();
+}
+
+void remember(IconCacheState& state, const Decoded& decoded) {
+    constexpr std::size_t SweepAbove = 256;
+    if (!decoded.texture) return;
+    state.shown[decoded.path] = GObjectWeak<GdkTexture>(decoded.texture.get());
+    if (state.shown.size() <= SweepAbove) return;
+    std::erase_if(state.shown, [](const auto& entry) { return !entry.second.get(); });
+}
+
+// Decodes the first of paths that is an image, then answers the waiter. A
+// file still on screen needs no decoding and is answered at once.
+void decodeFor(const State& state, Waiter waiter, std::vector<std::string> paths) {
+    if (Texture texture = stillShown(*state, paths.front())) return answer(waiter, texture.get());
+    auto box = std::make_shared<Waiter>(std::move(waiter));
+    decodes().run([state, box = std::move(box), paths = std::move(paths)]() mutable {
+        Decoded decoded = decodeFirst(paths);
+        // The waiter goes with the answer, so it is released on the main thread.
+        postToMain([state = std::move(state), box = std::move(box), decoded = std::move(decoded)] {
+            remember(*state, decoded);
+            answer(*box, decoded.texture.get());
+        });
+    });
+}
 
 // Adds a waiter for address; true when it is the first, whose caller starts
 // the download.
@@ -165,33 +200,34 @@ bool wait(IconCacheState& state, WaiterMap kind, const std::string& address, Wai
 // Hands the answer for address to every widget waiting for it, on the main
 // thread, in the order they asked. The waiters (and the widget references in
 // them) are released there too.
-void deliver(IconCacheState& state, WaiterMap kind, const std::string& address, Texture texture) {
+void deliver(const State& state, WaiterMap kind, const std::string& address, Decoded decoded) {
     auto list = std::make_shared<std::vector<Waiter>>();
     {
-        std::lock_guard lock(state.mu);
-        auto found = (state.*kind).find(address);
-        if (found == (state.*kind).end()) return;
+        std::lock_guard lock(state->mu);
+        auto found = ((*state).*kind).find(address);
+        if (found == ((*state).*kind).end()) return;
         *list = std::move(found->second);
-        (state.*kind).erase(found);
+        ((*state).*kind).erase(found);
     }
-    postToMain([list = std::move(list), texture = std::move(texture)] {
-        for (const auto& waiter : *list) answer(waiter, texture.get());
+    postToMain([state, list = std::move(list), decoded = std::move(decoded)] {
+        remember(*state, decoded);
+        for (const auto& waiter : *list) answer(waiter, decoded.texture.get());
     });
 }
 
 // Downloads and decodes source, else the fallback: the image for the
 // pictures waiting on source.
-Texture fetchForPictures(const IconCacheState& state, const std::string& source, const std::string& fallback) {
+Decoded fetchForPictures(const IconCacheState& state, const std::string& source, const std::string& fallback) {
     std::string path = state.files.localPath(source);
     if (state.files.fetchWithRetries(source, path)) {
-        if (Texture texture = decode(path)) return texture;
+        if (Decoded decoded = decodeFirst({path}); decoded.texture) return decoded;
     }
     if (fallback.empty() || fallback == source) return {};
-    if (std::string here = state.fileOf(fallback); !here.empty()) return decode(here);
+    if (std::string here = state.fileOf(fallback); !here.empty()) return decodeFirst({here});
     if (!isRemote(fallback)) return {};
     std::string fallbackPath = state.files.localPath(fallback);
     if (!state.files.fetchWithRetries(fallback, fallbackPath)) return {};
-    return decode(fallbackPath);
+    return decodeFirst({fallbackPath});
 }
 
 }  // namespace
@@ -215,15 +251,15 @@ void IconCache::Apply(GtkImage* image, const std::string& source, const std::str
     if (!isRemote(source)) return gtk_image_set_from_icon_name(image, source.c_str());
 
     gtk_image_set_from_icon_name(image, iconNameOrNull(fallbackIcon));
-    if (std::string here = state_->fileOf(source); !here.empty()) return decodeFor(std::move(waiter), {here});
+    if (std::string here = state_->fileOf(source); !here.empty()) return decodeFor(state_, std::move(waiter), {here});
     waiter.held = hold(image);
     if (!wait(*state_, &IconCacheState::images, source, std::move(waiter))) return;
     downloads().run([state = state_, source] {
         // The file may have come meanwhile, through another image.
         std::string path = state->files.localPath(source);
-        Texture texture;
-        if (fileExists(path) || state->files.fetchWithRetries(source, path)) texture = decode(path);
-        deliver(*state, &IconCacheState::images, source, std::move(texture));
+        Decoded decoded;
+        if (fileExists(path) || state->files.fetchWithRetries(source, path)) decoded = decodeFirst({path});
+        deliver(state, &IconCacheState::images, source, std::move(decoded));
     });
 }
 
@@ -238,12 +274,12 @@ void IconCache::ApplyPictureWithFallback(GtkPicture* picture, const std::string&
     if (std::string here = state_->fileOf(wanted); !here.empty()) {
         std::vector<std::string> paths{here};
         if (std::string other = state_->fileOf(alternative); !other.empty() && other != here) paths.push_back(other);
-        return decodeFor(std::move(waiter), std::move(paths));
+        return decodeFor(state_, std::move(waiter), std::move(paths));
     }
     waiter.held = hold(picture);
     if (!wait(*state_, &IconCacheState::pictures, wanted, std::move(waiter))) return;
     downloads().run([state = state_, wanted, alternative] {
-        deliver(*state, &IconCacheState::pictures, wanted, fetchForPictures(*state, wanted, alternative));
+        deliver(state, &IconCacheState::pictures, wanted, fetchForPictures(*state, wanted, alternative));
     });
 }
 

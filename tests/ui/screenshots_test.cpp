@@ -26,7 +26,9 @@ using ::testing::NiceMock;
 
 std::vector<GtkWidget*> slides(AdwCarousel* carousel) {
     std::vector<GtkWidget*> out;
-    for (guint i = 0; i < adw_carousel_get_n_pages(carousel); ++i) out.push_back(adw_carousel_get_nth_page(carousel, i));
+    for (guint i = 0; i < adw_carousel_get_n_pages(carousel); ++i) {
+        out.push_back(adw_carousel_get_nth_page(carousel, i));
+    }
     return out;
 }
 
@@ -80,10 +82,11 @@ struct ScreenshotsTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir);
         host.ctrl = ctrl;
-        ON_CALL(*ctrl, GetDetails).WillByDefault([this](auto&&...) {
-            std::lock_guard lock(mu);
-            asked.push_back(ReplyTag::current());
-        });
+        ON_CALL(*ctrl, GetDetails)
+            .WillByDefault([this](const Context&, const std::string&, const Backend&, const Scope&) {
+                std::lock_guard lock(mu);
+                asked.push_back(ReplyTag::current());
+            });
         // Pictures of their own widths: a slide shows which one it got.
         for (int width : {640, 641, 642, 643}) writeShot(dir->file(std::to_string(width) + ".png"), width);
         std::ofstream(dir->file("corrupt.png")) << "<html>not a picture</html>";
@@ -212,9 +215,14 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
     } fatal;
     ui::DetailPage page(host);
     page.attach(host.navigation());
+    // The page shows the thumbnails; the viewer has the others to decode.
     std::vector<Screenshot> shots;
-    for (int i = 0; i < 10; ++i) shots.push_back({.URL = file(std::to_string(640 + i % 4) + ".png")});
+    for (int i = 0; i < 10; ++i) {
+        shots.push_back({.URL = file(std::to_string(642 + i % 2) + ".png"),
+                         .Thumbnail = file(std::to_string(640 + i % 2) + ".png")});
+    }
     page.Show(app(shots));
+    ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
     page.openScreenshotViewer(0);
     ASSERT_NE(viewer(), nullptr);
     GWeakRef slide;
@@ -226,12 +234,13 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
         return alive == nullptr;
     }));
     g_weak_ref_clear(&slide);
-    // Pictures are decoded in the order asked: this one comes after the viewer's.
+    // Files are decoded in the order asked: once this one is answered, so
+    // have the viewer's been.
     bool answered = false;
     auto later = GObjectPtr<GtkPicture>::ref(GTK_PICTURE(gtk_picture_new()));
-    host.icons().ApplyPictureWithFallback(later.get(), file("640.png"), "", [&](bool) { answered = true; });
+    host.icons().ApplyPictureWithFallback(later.get(), file("corrupt.png"), "", [&](bool) { answered = true; });
     EXPECT_TRUE(runUntil([&] { return answered; }));
-    EXPECT_TRUE(loaded(page.shots()));
+    EXPECT_EQ(carouselShows(page.shots())[1], "641");
 }
 
 // For people to look at: the carousel and the viewer, wide and narrow.
