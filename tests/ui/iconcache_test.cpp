@@ -207,7 +207,7 @@ TEST_F(IconCacheTest, PicturesFromLocalFilesAndNames) {
         std::string source;
         std::string fallback;
         bool ok;
-        int width;       // of the image shown, 0 for none
+        int width;  // of the image shown, 0 for none
         bool answeredAtOnce;  // nothing to decode
     };
     const Case cases[] = {
