@@ -123,13 +123,16 @@ TEST_F(IconCacheTest, ApplyShowsIconNamesAtOnceAndFilesOnceDecoded) {
     EXPECT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
     EXPECT_TRUE(server->requests("/cached.png").empty());
 
-    // A file that is no image, or none at all, leaves the fallback. The
-    // image asked last tells when the earlier ones have been answered.
+    // A file that is no image, or none at all, leaves the fallback. Files
+    // are decoded in the order asked: the image asked last tells when the
+    // others have been answered.
+    std::string last = (dir / "last.png").string();
+    writeFile(last, png);
     auto kept = ownedWidget<GtkImage>(gtk_image_new());
     auto gone = ownedWidget<GtkImage>(gtk_image_new());
     cache.Apply(kept.get(), "file://" + corrupt, "package-x-generic-symbolic");
     cache.Apply(gone.get(), "file:///no/such/icon.png", "package-x-generic-symbolic");
-    cache.Apply(image.get(), "file://" + local, "package-x-generic-symbolic");
+    cache.Apply(image.get(), "file://" + last, "package-x-generic-symbolic");
     ASSERT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
     EXPECT_EQ(imageIconName(kept.get()), "package-x-generic-symbolic");
     EXPECT_EQ(imageIconName(gone.get()), "package-x-generic-symbolic");
