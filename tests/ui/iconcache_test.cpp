@@ -257,6 +257,21 @@ TEST_F(IconCacheTest, ACachedPictureIsDecodedOffTheMainThreadWithoutARequest) {
     EXPECT_EQ(shownWidth(picture.get()), PngWidth);
     runMainFor(100ms);
     EXPECT_TRUE(server->requests("/shot.png?w=640").empty());
+
+    // While one picture shows it, another gets the same image at once (the
+    // app page redrawn by its details reply does not flash). The cache keeps
+    // no image alive of its own: once nothing shows it, it is decoded again.
+    auto again = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPictureWithFallback(again.get(), address, "", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+    EXPECT_EQ(gtk_picture_get_paintable(again.get()), gtk_picture_get_paintable(picture.get()));
+    picture = {};
+    again = {};
+    auto later = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPictureWithFallback(later.get(), address, "", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(runMainUntil([&] { return answers.size() == 3; }, 5s));
+    EXPECT_EQ(shownWidth(later.get()), PngWidth);
 }
 
 // A slide removed (the viewer closed) before its file has been decoded: the
