@@ -246,6 +246,9 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
 // For people to look at: the carousel and the viewer, wide and narrow.
 TEST_F(ScreenshotsTest, LooksRightWideAndNarrow) {
     ui::installStoreCSS();
+    // The viewer is captured once open, not half-way through fading in.
+    GtkSettings* settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-enable-animations", FALSE, nullptr);
     for (int width : {1100, 360}) {
         // A window of its own per width: a mapped window keeps its size.
         FakeHost sized;
@@ -272,6 +275,7 @@ TEST_F(ScreenshotsTest, LooksRightWideAndNarrow) {
         adw_dialog_force_close(dialog);
         EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(sized.gtkWindow())), width);
     }
+    g_object_set(settings, "gtk-enable-animations", TRUE, nullptr);
 }
 
 }  // namespace
