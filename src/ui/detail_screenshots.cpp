@@ -1,6 +1,7 @@
 // The app page's screenshots: a carousel under the header with page dots and
 // previous/next buttons, and a larger viewer with captions. Pictures come
-// through the icon cache; each slide spins until its picture is there.
+// through the icon cache, decoded off the main thread; each slide spins until
+// its picture is there.
 
 #include <glib/gi18n.h>
 

@@ -4,7 +4,9 @@
 // names. The cache shows each in a GtkImage or GtkPicture: at once when it can,
 // else after a fallback, once the image has been downloaded into the user's
 // cache directory on a background thread. The main thread never waits on the
-// network. Every method runs on the GTK main thread, and so do callbacks.
+// network and never decodes: images on disk are decoded on a background
+// thread too, and a widget is filled on the main loop only while it lives.
+// Every method runs on the GTK main thread, and so do callbacks.
 //
 // Downloads share one bounded queue: at most MostDownloadsAtOnce run at a
 // time, and requests for one address share one download. Each widget shows
@@ -33,16 +35,21 @@ public:
     explicit IconCache(std::string dir, IconFetchLimits limits = {});
 
     // An empty source shows the fallback icon name; a source without "://" is
-    // an icon name; a remote image not yet cached shows the fallback until
-    // its download ends.
+    // an icon name; an image file shows the fallback until it has been
+    // decoded (and downloaded first, when it is remote and not yet cached),
+    // and keeps it when it cannot be had.
     void Apply(GtkImage* image, const std::string& source, const std::string& fallbackIcon);
 
     // Fills a picture (may be null) and tells onDone (may be empty) whether it
-    // got an image; requests for one address are answered in the order they
-    // were made. A remote source that cannot be had is replaced by the
-    // fallback source, when there is a different one. When owner is given,
-    // onDone runs only while owner lives: pass what onDone touches besides
-    // the picture (a slide's stack), which the cache does not keep alive.
+    // got an image: at once when there is nothing to show, else once the
+    // image has been decoded. Requests for one address are answered in the
+    // order they were made. A source that cannot be had or is no image is
+    // replaced by the fallback source, when there is a different one. A
+    // picture waiting for a download is kept alive until it is answered; one
+    // dropped while its file is decoded is neither filled nor answered. When
+    // owner is given, onDone runs only while owner lives: pass what onDone
+    // touches besides the picture (a slide's stack), which the cache does not
+    // keep alive.
     void ApplyPictureWithFallback(GtkPicture* picture, const std::string& source, const std::string& fallback,
                                   std::function<void(bool)> onDone, GObject* owner = nullptr);
     void ApplyPicture(GtkPicture* picture, const std::string& source);

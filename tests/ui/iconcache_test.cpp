@@ -23,11 +23,13 @@ using testing::HttpServer;
 using testing::runMainFor;
 using testing::runMainUntil;
 
-// A 2×2 PNG, so the widgets really load what the cache gives them.
-std::string pngBytes() {
-    static const guchar pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GBytes* data = g_bytes_new_static(pixels, sizeof pixels);
-    auto texture = GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(2, 2, GDK_MEMORY_R8G8B8A8, data, 8));
+// A PNG width pixels wide and 2 high, so the widgets really load what the
+// cache gives them, and tests tell images apart by their widths.
+std::string pngBytes(int width) {
+    std::vector<guchar> pixels(static_cast<std::size_t>(width) * 2 * 4, 0x80);
+    GBytes* data = g_bytes_new(pixels.data(), pixels.size());
+    auto texture =
+        GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(width, 2, GDK_MEMORY_R8G8B8A8, data, width * 4));
     g_bytes_unref(data);
     GBytes* png = gdk_texture_save_to_png_bytes(texture.get());
     gsize size = 0;
@@ -37,13 +39,10 @@ std::string pngBytes() {
     return out;
 }
 
-std::string pictureFile(GtkPicture* picture) {
-    GFile* file = gtk_picture_get_file(picture);
-    if (file == nullptr) return "";
-    gchar* path = g_file_get_path(file);
-    std::string out = path ? path : "";
-    g_free(path);
-    return out;
+// The width of the image a picture shows; 0 for none.
+int shownWidth(GtkPicture* picture) {
+    GdkPaintable* paintable = gtk_picture_get_paintable(picture);
+    return paintable != nullptr ? gdk_paintable_get_intrinsic_width(paintable) : 0;
 }
 
 std::string imageIconName(GtkImage* image) {
@@ -88,13 +87,21 @@ protected:
 
     std::unique_ptr<HttpServer> server;
     std::filesystem::path dir;
-    const std::string png = pngBytes();
+    // Two images of their own widths.
+    static constexpr int PngWidth = 2;
+    static constexpr int WideWidth = 3;
+    const std::string png = pngBytes(PngWidth);
+    const std::string widePng = pngBytes(WideWidth);
 };
 
-TEST_F(IconCacheTest, ApplyShowsIconNamesAndLocalFilesAtOnce) {
+// Icon names are shown at once; files on disk are decoded off the main
+// thread, with the fallback shown until then and kept when they are no image.
+TEST_F(IconCacheTest, ApplyShowsIconNamesAtOnceAndFilesOnceDecoded) {
     IconCache cache = quickCache();
     std::string local = (dir / "local.png").string();
     writeFile(local, png);
+    std::string corrupt = (dir / "corrupt.png").string();
+    writeFile(corrupt, "not a picture");
 
     auto image = ownedWidget<GtkImage>(gtk_image_new());
     cache.Apply(image.get(), "", "package-x-generic-symbolic");
@@ -104,15 +111,31 @@ TEST_F(IconCacheTest, ApplyShowsIconNamesAndLocalFilesAtOnce) {
     EXPECT_EQ(imageIconName(image.get()), "application-x-executable-symbolic");
 
     cache.Apply(image.get(), "file://" + local, "package-x-generic-symbolic");
-    EXPECT_TRUE(imageShowsPicture(image.get()));
+    EXPECT_EQ(imageIconName(image.get()), "package-x-generic-symbolic");
+    EXPECT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
 
     // An address already in the cache needs no request.
     std::string cached = server->url("/cached.png");
     writeFile(cache.localPath(cached), png);
     cache.Apply(image.get(), "", "package-x-generic-symbolic");
     cache.Apply(image.get(), cached, "package-x-generic-symbolic");
-    EXPECT_TRUE(imageShowsPicture(image.get()));
+    EXPECT_FALSE(imageShowsPicture(image.get()));
+    EXPECT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
     EXPECT_TRUE(server->requests("/cached.png").empty());
+
+    // A file that is no image, or none at all, leaves the fallback. Files
+    // are decoded in the order asked: the image asked last tells when the
+    // others have been answered.
+    std::string last = (dir / "last.png").string();
+    writeFile(last, png);
+    auto kept = ownedWidget<GtkImage>(gtk_image_new());
+    auto gone = ownedWidget<GtkImage>(gtk_image_new());
+    cache.Apply(kept.get(), "file://" + corrupt, "package-x-generic-symbolic");
+    cache.Apply(gone.get(), "file:///no/such/icon.png", "package-x-generic-symbolic");
+    cache.Apply(image.get(), "file://" + last, "package-x-generic-symbolic");
+    ASSERT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
+    EXPECT_EQ(imageIconName(kept.get()), "package-x-generic-symbolic");
+    EXPECT_EQ(imageIconName(gone.get()), "package-x-generic-symbolic");
 }
 
 TEST_F(IconCacheTest, ApplyShowsTheFallbackUntilTheDownloadEnds) {
@@ -129,7 +152,7 @@ TEST_F(IconCacheTest, ApplyShowsTheFallbackUntilTheDownloadEnds) {
     // From now on the file is used without a request.
     auto second = ownedWidget<GtkImage>(gtk_image_new());
     cache.Apply(second.get(), address, "package-x-generic-symbolic");
-    EXPECT_TRUE(imageShowsPicture(second.get()));
+    EXPECT_TRUE(runMainUntil([&] { return imageShowsPicture(second.get()); }, 5s));
     EXPECT_EQ(server->requests("/icon.png").size(), 1u);
 }
 
@@ -170,34 +193,56 @@ TEST_F(IconCacheTest, AnImageDroppedDuringItsDownloadIsReleasedOnlyAfterIt) {
     g_weak_ref_clear(&weak);
 }
 
-TEST_F(IconCacheTest, PicturesAnsweredAtOnce) {
+// Sources on disk or with nothing to show: no request, and never a decode
+// on the main thread.
+TEST_F(IconCacheTest, PicturesFromLocalFilesAndNames) {
     IconCache cache = quickCache();
+    std::string shot = "file://" + (dir / "shot.png").string();
+    std::string fallback = "file://" + (dir / "fallback.png").string();
+    std::string corrupt = "file://" + (dir / "corrupt.png").string();
+    std::string cachedCorrupt = server->url("/corrupt.png");
+    writeFile((dir / "shot.png").string(), png);
+    writeFile((dir / "fallback.png").string(), widePng);
+    writeFile((dir / "corrupt.png").string(), "<html>not a picture</html>");
+    writeFile(cache.localPath(cachedCorrupt), "<html>not a picture</html>");
+    const std::string missing = "file:///no/such/shot.png";
     struct Case {
-        const char* source;
-        const char* fallback;
+        std::string source;
+        std::string fallback;
         bool ok;
-        const char* file;
+        int width;  // of the image shown, 0 for none
+        bool answeredAtOnce;  // nothing to decode
     };
     const Case cases[] = {
-        {"", "", false, ""},
-        // A "file://" source counts without looking for the file.
-        {"file:///no/such/shot.png", "", true, "/no/such/shot.png"},
-        {"", "file:///no/such/fallback.png", true, "/no/such/fallback.png"},
-        {"file:///no/such/shot.png", "file:///no/such/fallback.png", true, "/no/such/shot.png"},
+        {"", "", false, 0, true},
+        {shot, "", true, PngWidth, false},
+        {"", fallback, true, WideWidth, false},
+        {shot, fallback, true, PngWidth, false},
+        // A file that is missing or no image is replaced by the fallback.
+        {missing, "", false, 0, false},
+        {missing, fallback, true, WideWidth, false},
+        {corrupt, "", false, 0, false},
+        {corrupt, fallback, true, WideWidth, false},
+        {cachedCorrupt, fallback, true, WideWidth, false},
         // Pictures take no icon names.
-        {"application-x-executable-symbolic", "", false, ""},
-        {"", "application-x-executable-symbolic", false, ""},
+        {"application-x-executable-symbolic", "", false, 0, true},
+        {"", "application-x-executable-symbolic", false, 0, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + " | " + c.fallback);
         auto picture = ownedWidget<GtkPicture>(gtk_picture_new());
         std::vector<bool> answers;
         cache.ApplyPictureWithFallback(picture.get(), c.source, c.fallback, [&](bool ok) { answers.push_back(ok); });
-        EXPECT_EQ(answers, std::vector<bool>{c.ok}) << c.source << " | " << c.fallback;
-        EXPECT_EQ(pictureFile(picture.get()), c.file) << c.source << " | " << c.fallback;
+        EXPECT_EQ(answers.size(), c.answeredAtOnce ? 1u : 0u);
+        EXPECT_EQ(shownWidth(picture.get()), 0);
+        ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
+        EXPECT_EQ(answers, std::vector<bool>{c.ok});
+        EXPECT_EQ(shownWidth(picture.get()), c.width);
     }
+    EXPECT_TRUE(server->requests("/corrupt.png").empty());
 }
 
-TEST_F(IconCacheTest, ACachedPictureIsShownAtOnceWithoutARequest) {
+TEST_F(IconCacheTest, ACachedPictureIsDecodedOffTheMainThreadWithoutARequest) {
     IconCache cache = quickCache();
     std::string address = server->url("/shot.png?w=640");
     writeFile(cache.localPath(address), png);
@@ -205,10 +250,54 @@ TEST_F(IconCacheTest, ACachedPictureIsShownAtOnceWithoutARequest) {
     auto picture = ownedWidget<GtkPicture>(gtk_picture_new());
     std::vector<bool> answers;
     cache.ApplyPictureWithFallback(picture.get(), address, "", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shownWidth(picture.get()), 0);
+    ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
     EXPECT_EQ(answers, std::vector<bool>{true});
-    EXPECT_EQ(pictureFile(picture.get()), cache.localPath(address));
+    EXPECT_EQ(shownWidth(picture.get()), PngWidth);
     runMainFor(100ms);
     EXPECT_TRUE(server->requests("/shot.png?w=640").empty());
+
+    // While one picture shows it, another gets the same image at once (the
+    // app page redrawn by its details reply does not flash). The cache keeps
+    // no image alive of its own: once nothing shows it, it is decoded again.
+    auto again = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPictureWithFallback(again.get(), address, "", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+    EXPECT_EQ(gtk_picture_get_paintable(again.get()), gtk_picture_get_paintable(picture.get()));
+    picture = {};
+    again = {};
+    auto later = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPictureWithFallback(later.get(), address, "", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(runMainUntil([&] { return answers.size() == 3; }, 5s));
+    EXPECT_EQ(shownWidth(later.get()), PngWidth);
+}
+
+// A slide removed (the viewer closed) before its file has been decoded: the
+// cache holds no reference meanwhile, and the late answer neither touches
+// the picture nor runs its callback.
+TEST_F(IconCacheTest, APictureGoneBeforeItsFileIsDecodedIsNotTouched) {
+    IconCache cache = quickCache();
+    std::string local = "file://" + (dir / "shot.png").string();
+    writeFile((dir / "shot.png").string(), png);
+    GtkWidget* picture = gtk_picture_new();
+    g_object_ref_sink(picture);
+    GWeakRef weak;
+    g_weak_ref_init(&weak, picture);
+    std::vector<std::string> answers;
+    cache.ApplyPictureWithFallback(GTK_PICTURE(picture), local, "", [&](bool) { answers.push_back("gone"); });
+    g_object_unref(picture);
+    EXPECT_FALSE(stillAlive(weak));
+    g_weak_ref_clear(&weak);
+
+    // Files are decoded in the order asked: once this one is answered, so
+    // has the one before been.
+    auto later = ownedWidget<GtkPicture>(gtk_picture_new());
+    cache.ApplyPictureWithFallback(later.get(), local, "", [&](bool) { answers.push_back("later"); });
+    ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
+    EXPECT_EQ(answers, std::vector<std::string>{"later"});
+    EXPECT_EQ(shownWidth(later.get()), PngWidth);
 }
 
 TEST_F(IconCacheTest, PicturesOfOneAddressShareOneDownloadAndAreAnsweredInOrder) {
@@ -229,15 +318,15 @@ TEST_F(IconCacheTest, PicturesOfOneAddressShareOneDownloadAndAreAnsweredInOrder)
 
     ASSERT_TRUE(runMainUntil([&] { return answers.size() == 3; }, 5s));
     EXPECT_EQ(answers, (std::vector<std::string>{"1:true", "2:true", "3:true"}));
-    EXPECT_EQ(pictureFile(first.get()), cache.localPath(address));
-    EXPECT_EQ(pictureFile(second.get()), cache.localPath(address));
+    EXPECT_EQ(shownWidth(first.get()), PngWidth);
+    EXPECT_EQ(shownWidth(second.get()), PngWidth);
     EXPECT_EQ(server->requests("/shot.png").size(), 1u);
 }
 
 TEST_F(IconCacheTest, APictureFallsBackWhenItsSourceCannotBeHad) {
     IconCache cache = quickCache();
     server->serve("/gone.png", {{.status = 404, .reason = "Not Found"}});
-    server->serve("/fallback.png", {{.body = png}});
+    server->serve("/fallback.png", {{.body = widePng}});
     std::string source = server->url("/gone.png");
     std::string fallback = server->url("/fallback.png");
 
@@ -246,7 +335,8 @@ TEST_F(IconCacheTest, APictureFallsBackWhenItsSourceCannotBeHad) {
     cache.ApplyPictureWithFallback(picture.get(), source, fallback, [&](bool ok) { answers.push_back(ok); });
     ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
     EXPECT_EQ(answers, std::vector<bool>{true});
-    EXPECT_EQ(pictureFile(picture.get()), cache.localPath(fallback));
+    EXPECT_EQ(shownWidth(picture.get()), WideWidth);
+    EXPECT_TRUE(std::filesystem::exists(cache.localPath(fallback)));
     EXPECT_EQ(server->requests("/gone.png").size(), 3u);
     EXPECT_EQ(server->requests("/fallback.png").size(), 1u);
 
@@ -258,7 +348,7 @@ TEST_F(IconCacheTest, APictureFallsBackWhenItsSourceCannotBeHad) {
                                    [&](bool ok) { answers.push_back(ok); });
     ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 5s));
     EXPECT_EQ(answers, std::vector<bool>{true});
-    EXPECT_EQ(pictureFile(another.get()), cache.localPath(fallback));
+    EXPECT_EQ(shownWidth(another.get()), WideWidth);
     EXPECT_EQ(server->requests("/fallback.png").size(), 1u);
 }
 
@@ -275,7 +365,7 @@ TEST_F(IconCacheTest, APictureWhoseSourceAndFallbackFailIsAnsweredFalse) {
                                    [&](bool ok) { answers.push_back(ok); });
     ASSERT_TRUE(runMainUntil([&] { return !answers.empty(); }, 15s));
     EXPECT_EQ(answers, std::vector<bool>{false});
-    EXPECT_EQ(pictureFile(picture.get()), "");
+    EXPECT_EQ(shownWidth(picture.get()), 0);
 
     auto source = server->requests("/a.png");
     auto fallback = server->requests("/b.png");
@@ -298,17 +388,17 @@ TEST_F(IconCacheTest, APictureDroppedDuringItsDownloadLivesUntilItsCallback) {
     GWeakRef weak;
     g_weak_ref_init(&weak, picture);
     std::string address = server->url("/slow.png");
-    std::string shown;
+    int shown = 0;
     bool answered = false;
     cache.ApplyPictureWithFallback(GTK_PICTURE(picture), address, "", [&, picture](bool ok) {
         // Safe: the cache still holds the picture here.
-        shown = pictureFile(GTK_PICTURE(picture));
+        shown = shownWidth(GTK_PICTURE(picture));
         answered = ok;
     });
     g_object_unref(picture);
 
     ASSERT_TRUE(runMainUntil([&] { return answered; }, 5s));
-    EXPECT_EQ(shown, cache.localPath(address));
+    EXPECT_EQ(shown, PngWidth);
     EXPECT_FALSE(stillAlive(weak));
     g_weak_ref_clear(&weak);
 }
@@ -330,7 +420,7 @@ TEST_F(IconCacheTest, AWidgetNotYetParentedKeepsItsFloatingReference) {
     EXPECT_TRUE(g_object_is_floating(picture));
     auto box = ownedWidget<GtkBox>(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
     gtk_box_append(box.get(), picture);
-    EXPECT_EQ(pictureFile(GTK_PICTURE(picture)), cache.localPath(address));
+    EXPECT_EQ(shownWidth(GTK_PICTURE(picture)), PngWidth);
     gtk_box_remove(box.get(), picture);
     EXPECT_FALSE(stillAlive(weak));
     g_weak_ref_clear(&weak);
@@ -343,7 +433,7 @@ TEST_F(IconCacheTest, AnAnswerForAReplacedSourceIsDropped) {
     server->serve("/old.png", {{.body = png, .delay = 200ms}});
     std::string old = server->url("/old.png");
     std::string now = server->url("/now.png");
-    writeFile(cache.localPath(now), png);
+    writeFile(cache.localPath(now), widePng);
 
     auto image = ownedWidget<GtkImage>(gtk_image_new());
     cache.Apply(image.get(), old, "package-x-generic-symbolic");
@@ -359,10 +449,10 @@ TEST_F(IconCacheTest, AnAnswerForAReplacedSourceIsDropped) {
     auto other = ownedWidget<GtkPicture>(gtk_picture_new());
     cache.ApplyPicture(other.get(), old);
 
-    ASSERT_TRUE(runMainUntil([&] { return pictureFile(other.get()) == cache.localPath(old); }, 5s));
+    ASSERT_TRUE(runMainUntil([&] { return shownWidth(other.get()) == PngWidth; }, 5s));
     runMainFor(100ms);
     EXPECT_EQ(imageIconName(image.get()), "org.example.Now");
-    EXPECT_EQ(pictureFile(picture.get()), cache.localPath(now));
+    EXPECT_EQ(shownWidth(picture.get()), WideWidth);
     EXPECT_EQ(answers, std::vector<std::string>{"now:true"});
 }
 

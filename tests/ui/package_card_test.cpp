@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/card_grid.hpp"
 #include "ui/package_card.hpp"
@@ -52,13 +53,21 @@ std::string iconName(GtkWidget* image) {
     return gtk_image_get_icon_name(GTK_IMAGE(image));
 }
 
-std::string pictureFile(GtkWidget* picture) {
-    GFile* file = gtk_picture_get_file(GTK_PICTURE(picture));
-    if (file == nullptr) return "";
-    gchar* path = g_file_get_path(file);
-    std::string out = path;
-    g_free(path);
-    return out;
+// The width of the image a picture shows, once decoded; 0 for none.
+int shownWidth(GtkWidget* picture) {
+    runUntil([picture] { return gtk_picture_get_paintable(GTK_PICTURE(picture)) != nullptr; });
+    GdkPaintable* paintable = gtk_picture_get_paintable(GTK_PICTURE(picture));
+    return paintable != nullptr ? gdk_paintable_get_intrinsic_width(paintable) : 0;
+}
+
+// A PNG file width pixels wide, so a test tells pictures apart.
+void writePng(const std::string& path, int width) {
+    std::vector<guchar> pixels(static_cast<std::size_t>(width) * 4, 0x80);
+    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+    GdkTexture* texture = gdk_memory_texture_new(width, 1, GDK_MEMORY_R8G8B8A8, bytes, width * 4);
+    gdk_texture_save_to_png(texture, path.c_str());
+    g_object_unref(texture);
+    g_bytes_unref(bytes);
 }
 
 SearchResult hit() {
@@ -174,16 +183,21 @@ TEST_F(PackageCardTest, ButtonsAndStatus) {
 }
 
 TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
+    auto dir = TempDir::create();
+    ASSERT_TRUE(dir);
+    const std::string big = "file://" + dir->file("big.png");
+    const std::string small = "file://" + dir->file("small.png");
+    writePng(dir->file("big.png"), 8);
+    writePng(dir->file("small.png"), 2);
     struct Case {
         const char* name;
         std::vector<Screenshot> shots;
-        std::string picture;  // file shown, or empty for the icon
+        int picture;  // width of the image shown, or 0 for the icon
     };
     const Case cases[] = {
-        {"no screenshots", {}, ""},
-        {"thumbnail first", {{.URL = "file:///big.png", .Thumbnail = "file:///small.png"}, {.URL = "file:///2.png"}},
-         "/small.png"},
-        {"address without thumbnail", {{.URL = "file:///big.png"}}, "/big.png"},
+        {"no screenshots", {}, 0},
+        {"thumbnail first", {{.URL = big, .Thumbnail = small}, {.URL = "file:///2.png"}}, 2},
+        {"address without thumbnail", {{.URL = big}}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +211,7 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
         EXPECT_EQ(height, 160);
         GtkWidget* picture = findOfType(hero, GTK_TYPE_PICTURE);
         GtkWidget* image = findOfType(hero, GTK_TYPE_IMAGE);
-        if (c.picture.empty()) {
+        if (c.picture == 0) {
             EXPECT_EQ(picture, nullptr);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(gtk_image_get_pixel_size(GTK_IMAGE(image)), 72);
@@ -206,7 +220,7 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
             EXPECT_EQ(image, nullptr);
             ASSERT_NE(picture, nullptr);
             EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(picture)), GTK_CONTENT_FIT_COVER);
-            EXPECT_EQ(pictureFile(picture), c.picture);
+            EXPECT_EQ(shownWidth(picture), c.picture);
         }
         g_object_unref(hero);
     }
