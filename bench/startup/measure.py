@@ -69,6 +69,30 @@ def run_once(program, marks, warm_cache):
     return got
 
 
+def profile(program, out, mark):
+    """One start of program under callgrind, ended at its mark: instruction
+    counts, steady on a busy machine where times are not. Fair scheduling keeps
+    a main thread that keeps drawing from starving the threads it waits for."""
+    read_end, write_end = os.pipe()
+    env = dict(os.environ, STORE_TIMING_FD=str(write_end), XDG_CACHE_HOME=tempfile.mkdtemp(prefix="startup-cache-"))
+    argv = ["valgrind", "--tool=callgrind", "--fair-sched=yes", f"--callgrind-out-file={out}", program]
+    process = subprocess.Popen(argv, env=env, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    seen = b""
+    while f"{mark}\n".encode() not in seen:
+        ready, _, _ = select.select([read_end], [], [], 300)
+        chunk = os.read(read_end, 256) if ready else b""
+        if not chunk:
+            break
+        seen += chunk
+    process.terminate()  # callgrind writes its profile as the program ends
+    process.wait(timeout=120)
+    os.close(read_end)
+    subprocess.run(["rm", "-rf", env["XDG_CACHE_HOME"]], check=False)
+    print(f"marks seen: {seen.decode().split()}; profile in {out}")
+
+
 def median(runs, key):
     values = [run[key] for run in runs if key in run]
     return statistics.median(values) if len(values) == len(runs) else float("nan")
@@ -80,7 +104,14 @@ def main():
     parser.add_argument("--bare", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--warm", action="store_true", help="keep one cache folder for all store runs")
+    parser.add_argument("--callgrind", metavar="FILE",
+                        help="instead, profile one start of each program: FILE.bare to its window mapped, "
+                             "FILE.store to its categories drawn")
     args = parser.parse_args()
+    if args.callgrind:
+        profile(args.bare, args.callgrind + ".bare", "mapped")
+        profile(args.store, args.callgrind + ".store", "categories")
+        return
 
     warm = tempfile.mkdtemp(prefix="startup-warm-") if args.warm else None
     bare_marks, store_marks = ["mapped"], ["mapped", "categories"]

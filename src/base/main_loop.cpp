@@ -30,7 +30,7 @@ void runInBackground(std::function<void()> fn) {
 
 void postToMain(std::function<void()> fn) {
     g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             (*static_cast<Task*>(data))();
             return G_SOURCE_REMOVE;

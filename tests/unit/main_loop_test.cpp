@@ -33,6 +33,18 @@ TEST(MainLoop, PostedClosuresRunOnTheMainLoopInOrder) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
 }
 
+// A frame clock that never catches up (a spinner on a slow machine) is ready
+// at redraw priority all the time; what is posted must still run.
+TEST(MainLoop, PostedClosuresRunWhileRedrawsNeverRest) {
+    guint redraw = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
+                                   nullptr, nullptr);
+    bool ran = false;
+    postToMain([&ran] { ran = true; });
+    for (int i = 0; i < 1000 && !ran; ++i) g_main_context_iteration(nullptr, FALSE);
+    g_source_remove(redraw);
+    EXPECT_TRUE(ran);
+}
+
 TEST(MainLoop, BackgroundTasksRunConcurrently) {
     // Two tasks that each wait for the other only finish when both run at once.
     std::atomic<int> arrived = 0;

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Uses the store the way a person does for a while and reports whether its
+resident memory keeps growing: each step runs a search, opens an app's page
+from the results and goes back. The store runs on the demo catalogue with both
+reference daemons, driven through its accessibility tree as the end-to-end
+tests drive it (their harness starts the screen, the buses and the daemons).
+The first round fills what is filled once (caches, fonts, the pages); the
+growth is what the rounds after it add.
+
+    scripts/in-env bench/startup/run --churn [--rounds N] [--steps N]
+"""
+
+import argparse
+import json
+import sys
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import harness  # noqa: E402
+import processes  # noqa: E402
+
+BUILD = REPO / "build" / "default"
+LIMIT_MIB = 5.0
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def click_middle(node):
+    """A card offers no action of its own: a click in its middle opens it
+    (Xvfb runs no window manager, so window and screen coordinates agree)."""
+    import pyatspi
+    box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def details_asked(s):
+    return sum(c["member"] == "GetDetails" for role in ("system", "user") for c in s.calls(role))
+
+
+def step(s, window, name):
+    """One search for name, its app page opened from the results and closed."""
+    s.press("<Control>f")
+    entry = window.find("entry", "Search packages...")
+    s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    query = name.lower()  # every word of the name, so the card is among the first
+    s.type(query)
+    s.wait(lambda: entry.text == query, "the typed query")
+    s.press("Return")
+    card = window.find("table cell", name)
+    asked = details_asked(s)
+    click_middle(card)
+    back = window.find("button", "Back")
+    s.wait(lambda: details_asked(s) > asked, f"the details of {name} to be asked for")
+    back.click()
+    s.wait(lambda: not window.has("button", "Back"), f"the page of {name} to close")
+    # Closing the search bar empties it, which returns to the categories.
+    s.press("<Control>f")
+    window.find("label", "Browse Categories")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=2, help="rounds, the first one included (default 2)")
+    parser.add_argument("--steps", type=int, default=50, help="searches and app pages per round (default 50)")
+    args = parser.parse_args()
+
+    names = [app["name"] for app in json.loads((REPO / "data" / "demo" / "catalogue.json").read_text())["apps"]]
+    processes.become_subreaper()
+    session = harness.Session(BUILD / "bench-churn", store=str(BUILD / "src" / "app" / "marrowdale-store"),
+                              demod=str(BUILD / "src" / "demod" / "marrowdale-store-demod"))
+    session.env.pop("STORE_DEBUG", None)
+    try:
+        session.start_environment()
+        session.start_daemons()
+        window = session.start_store()
+        window.find("table cell", "Graphics", timeout=30)
+        pid = session.application().accessible.get_process_id()
+        print(f"{'round':>5} {'resident (MiB)':>15} {'seconds':>8}", flush=True)
+        print(f"{'start':>5} {resident_mib(pid):15.1f}", flush=True)
+        after = []
+        for number in range(args.rounds):
+            began = time.monotonic()
+            for index in range(args.steps):
+                # The same apps each round: what a round adds for the first time is not growth.
+                step(session, window, names[index % len(names)])
+            after.append(resident_mib(pid))
+            print(f"{number + 1:>5} {after[-1]:15.1f} {time.monotonic() - began:8.1f}", flush=True)
+        if len(after) > 1:
+            growth = after[-1] - after[0]
+            verdict = "holds" if growth <= LIMIT_MIB else "fails"
+            print(f"\ngrowth after the first round: {growth:.1f} MiB (limit {LIMIT_MIB:g} MiB): {verdict}")
+    except harness.Failure as failure:
+        session.save_failure(str(failure))
+        print(f"churn stopped: {failure}\nlogs, screenshot and tree in {session.folder}", file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
