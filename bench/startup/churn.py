@@ -20,17 +20,10 @@ REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402
 import processes  # noqa: E402
+from measure import resident_mib  # noqa: E402
 
 BUILD = REPO / "build" / "default"
 LIMIT_MIB = 5.0
-
-
-def resident_mib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return float("nan")
 
 
 def click_middle(node):
