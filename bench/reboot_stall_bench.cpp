@@ -24,6 +24,7 @@
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
 #include "support/virtual_display.hpp"
+#include "tick_watch.hpp"
 #include "ui/os_page.hpp"
 #include "ui/reboot.hpp"
 
@@ -35,23 +36,9 @@ using namespace std::chrono_literals;
 
 // The longest time between two ticks of a 5 ms timer while the main loop runs until done().
 double longestStallMs(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    struct Ticks {
-        Clock::time_point last = Clock::now();
-        Clock::duration longest{};
-    } ticks;
-    guint timer = g_timeout_add(
-        5,
-        [](gpointer data) -> gboolean {
-            auto& t = *static_cast<Ticks*>(data);
-            auto now = Clock::now();
-            t.longest = std::max(t.longest, now - t.last);
-            t.last = now;
-            return G_SOURCE_CONTINUE;
-        },
-        &ticks);
+    TickWatch watch;
     runUntil(done, timeout);
-    g_source_remove(timer);
-    return std::chrono::duration<double, std::milli>(ticks.longest).count();
+    return watch.longestMs();
 }
 
 int run() {

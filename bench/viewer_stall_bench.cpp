@@ -25,6 +25,7 @@
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
 #include "support/virtual_display.hpp"
+#include "tick_watch.hpp"
 #include "ui/detail_page.hpp"
 
 namespace store::testing {
@@ -71,27 +72,13 @@ bool slidesLoaded(GtkWidget* root) {
 // The longest gap between ticks of a 5 ms timer from just before open()
 // until shown() holds and the frames after it have been drawn.
 double longestStallMs(const std::function<void()>& open, const std::function<bool()>& shown) {
-    struct Ticks {
-        Clock::time_point last = Clock::now();
-        Clock::duration longest{};
-    } ticks;
-    guint timer = g_timeout_add(
-        5,
-        [](gpointer data) -> gboolean {
-            auto& t = *static_cast<Ticks*>(data);
-            auto now = Clock::now();
-            t.longest = std::max(t.longest, now - t.last);
-            t.last = now;
-            return G_SOURCE_CONTINUE;
-        },
-        &ticks);
+    TickWatch watch;
     runMainFor(50ms);
-    ticks.longest = {};
+    watch.reset();
     open();
     runUntil(shown, 20s);
     runMainFor(300ms);
-    g_source_remove(timer);
-    return std::chrono::duration<double, std::milli>(ticks.longest).count();
+    return watch.longestMs();
 }
 
 AdwDialog* emptyDialog() {
