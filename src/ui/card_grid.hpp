@@ -2,12 +2,10 @@
 
 // A scrolled grid of package cards (search results, a category's apps) and
 // the results behind it, card index = list index. The grid is a recycling
-// grid view over one heading per result: only the cards in sight (and a few
-// around them) exist, built when they come into sight, so a list of
-// thousands costs what a screenful does. A new list fills in over a few
-// frames, a screenful a frame, so that no frame builds them all: the grid
-// keeps some hundred cards around its top whatever is in sight. Main thread
-// only.
+// grid view over one heading per result: only the cards near what is in
+// sight exist (some 130 around it), built when they come near, so a list of
+// thousands costs what a few screenfuls do. A new list fills in a screenful
+// a frame, so that no frame builds all of those. Main thread only.
 
 #include <gtk/gtk.h>
 
