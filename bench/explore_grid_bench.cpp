@@ -1,15 +1,23 @@
 // The cost of showing a results grid: CardGrid::show of 200 and 2,000 package
-// cards until the grid is drawn, against a flow box of as many plain labels
-// added at once; and the longest main-loop iteration meanwhile, which is what
-// a person feels as a stall.
+// cards until the grid holds them all and is drawn, against a flow box of as
+// many plain labels added at once; and the longest main-loop iteration
+// meanwhile, which is what a person feels as a stall.
 //
 //   build/default/bench/bench-explore-grid
 //
 // Compare Cards/N with Labels/N of the same run (real_time) and read
-// "longest_iteration_ms" (should stay below 50 whatever N).
+// "longest_iteration_cpu_ms" (should stay below 50 whatever N): this thread's
+// CPU time in its longest iteration, which a busy machine does not inflate.
+// "longest_iteration_ms" is the same in wall-clock time. Either leaves out
+// an iteration's wait for something to do.
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <format>
+#include <functional>
+#include <vector>
 
 #include "support/fake_host.hpp"
 #include "ui/card_grid.hpp"
@@ -19,6 +27,47 @@ namespace store {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Longest {
+    double wallMs = 0;
+    double cpuMs = 0;
+    void add(const Longest& other) {
+        wallMs = std::max(wallMs, other.wallMs);
+        cpuMs = std::max(cpuMs, other.cpuMs);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["longest_iteration_ms"] = wallMs;
+        state.counters["longest_iteration_cpu_ms"] = cpuMs;
+    }
+};
+
+// One main-loop iteration, as g_main_context_iteration runs it; gives the
+// time its sources took, the wait for them to be ready left out.
+Longest iterate() {
+    GMainContext* context = g_main_context_default();
+    g_main_context_acquire(context);
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> fds(16);
+    gint timeout = 0;
+    gint count = 0;
+    while ((count = g_main_context_query(context, priority, &timeout, fds.data(), static_cast<gint>(fds.size()))) >
+           static_cast<gint>(fds.size())) {
+        fds.resize(static_cast<std::size_t>(count));
+    }
+    g_main_context_get_poll_func(context)(fds.data(), static_cast<guint>(count), timeout);
+    auto wall = Clock::now();
+    double cpu = threadCpuMs();
+    if (g_main_context_check(context, priority, fds.data(), count)) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    return {std::chrono::duration<double, std::milli>(Clock::now() - wall).count(), threadCpuMs() - cpu};
+}
 
 std::vector<SearchResult> hits(int count) {
     std::vector<SearchResult> results;
@@ -34,27 +83,43 @@ std::vector<SearchResult> hits(int count) {
     return results;
 }
 
-// Runs the main loop until done() holds and a frame was painted after that;
-// gives the longest single iteration.
-double iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
+// Runs start inside a main-loop iteration, as a reply would be shown, then
+// the main loop until done() holds and a frame was painted after that; gives
+// the longest single iteration.
+Longest iterateUntilPainted(GtkWidget* window, const std::function<void()>& start,
+                            const std::function<bool()>& done) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
     bool painted = false;
     gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
                                               &painted);
-    double longest = 0;
+    bool started = false;
+    auto begin = [&] {
+        start();
+        started = true;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+            (*static_cast<decltype(begin)*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        &begin, nullptr);
+    Longest longest;
     bool wasDone = false;
     while (!wasDone || !painted) {
-        if (!wasDone && done()) {
+        if (started && !wasDone && done()) {
             wasDone = true;
             painted = false;
             gtk_widget_queue_draw(window);
         }
-        auto start = Clock::now();
-        g_main_context_iteration(nullptr, TRUE);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        longest.add(iterate());
     }
     g_signal_handler_disconnect(clock, handler);
     return longest;
+}
+
+void settle(GtkWidget* window) {
+    iterateUntilPainted(window, [] {}, [] { return true; });
 }
 
 void Cards(benchmark::State& state) {
@@ -62,22 +127,28 @@ void Cards(benchmark::State& state) {
     ui::CardGrid grid(host, [](const SearchResult&) {});
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(grid.widget(), "Results"));
     gtk_window_present(host.gtkWindow());
-    iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+    GtkWidget* window = GTK_WIDGET(host.gtkWindow());
+    settle(window);
     auto results = hits(static_cast<int>(state.range(0)));
+    // Whether the grid holds every result: a new list fills in over a few frames.
+    auto whole = [&] {
+        return g_list_model_get_n_items(G_LIST_MODEL(gtk_grid_view_get_model(grid.gridView()))) == results.size();
+    };
     // Once untimed: the first cards load the theme's icons and styles.
-    grid.show(results);
-    iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+    iterateUntilPainted(window, [&] { grid.show(results); }, whole);
     grid.clear();
-    double longest = 0;
+    settle(window);
+    Longest longest;
+    Longest clearing;
     for (auto _ : state) {
-        grid.show(results);
-        longest = std::max(longest, iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; }));
+        longest.add(iterateUntilPainted(window, [&] { grid.show(results); }, whole));
         state.PauseTiming();
-        grid.clear();
-        iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+        clearing.add(iterateUntilPainted(window, [&] { grid.clear(); }, [] { return true; }));
         state.ResumeTiming();
     }
-    state.counters["longest_iteration_ms"] = longest;
+    longest.report(state);
+    // What a new answer costs before its own cards: dropping the last one's.
+    state.counters["longest_clear_iteration_cpu_ms"] = clearing.cpuMs;
 }
 
 void Labels(benchmark::State& state) {
@@ -87,18 +158,21 @@ void Labels(benchmark::State& state) {
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), flow);
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(scroller, "Labels"));
     gtk_window_present(host.gtkWindow());
-    iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+    GtkWidget* window = GTK_WIDGET(host.gtkWindow());
+    settle(window);
     auto results = hits(static_cast<int>(state.range(0)));
-    double longest = 0;
-    for (auto _ : state) {
+    auto fill = [&] {
         for (const auto& r : results) gtk_flow_box_append(GTK_FLOW_BOX(flow), gtk_label_new(r.Name.c_str()));
-        longest = std::max(longest, iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; }));
+    };
+    Longest longest;
+    for (auto _ : state) {
+        longest.add(iterateUntilPainted(window, fill, [] { return true; }));
         state.PauseTiming();
         gtk_flow_box_remove_all(GTK_FLOW_BOX(flow));
-        iterateUntilPainted(GTK_WIDGET(host.gtkWindow()), [] { return true; });
+        settle(window);
         state.ResumeTiming();
     }
-    state.counters["longest_iteration_ms"] = longest;
+    longest.report(state);
 }
 
 BENCHMARK(Cards)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

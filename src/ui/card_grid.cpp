@@ -2,7 +2,9 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/signal.hpp"
 #include "ui/install_rules.hpp"
@@ -10,6 +12,24 @@
 #include "ui/text_rules.hpp"
 
 namespace store::ui {
+
+namespace {
+
+// As many columns as fit the clamp's 1240 px with cards of at least 298 px
+// (hero and gutter). No more: the grid keeps cards for 30 rows of its most
+// columns, so each column allowed costs 30 cards built.
+constexpr guint MaxColumns = 4;
+// Results a new list adds a frame: a screenful of the widest grid.
+constexpr guint FillStep = 16;
+// Past this many items the grid builds no more cards (it keeps those 30 rows
+// and one more above and below), so the rest goes in at once.
+constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
+
+gboolean onFillTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+}  // namespace
 
 CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onActivated)
     : host_(host), onActivated_(std::move(onActivated)), headings_(gtk_string_list_new(nullptr)) {
@@ -25,7 +45,7 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
     grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
                                             factory));
     gtk_grid_view_set_min_columns(grid_, 1);
-    gtk_grid_view_set_max_columns(grid_, 6);
+    gtk_grid_view_set_max_columns(grid_, MaxColumns);
     // A click opens a card, as it does a tile; Enter does too.
     gtk_grid_view_set_single_click_activate(grid_, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(grid_), "card-grid");
@@ -51,28 +71,49 @@ CardGrid::~CardGrid() {
 
 void CardGrid::show(std::vector<SearchResult> results) {
     results_ = std::move(results);
+    auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    splice(0, old, 0, std::min<std::size_t>(results_.size(), FillStep));
+    // Its first screenful goes alone into the next frame.
+    firstFrame_ = true;
+    // A new list starts at its top.
+    if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
+    if (fillTick_ != 0 || g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) return;
+    // The rest a step a frame, while the grid is on screen.
+    auto* fill = new std::function<bool()>(alive_.guard([this] { return fillMore(); }));
+    fillTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(grid_), onFillTick, fill,
+                                             [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+}
+
+bool CardGrid::fillMore() {
+    if (std::exchange(firstFrame_, false)) return true;
+    guint shown = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    std::size_t next = shown >= KeptCards ? results_.size() : std::min<std::size_t>(results_.size(), shown + FillStep);
+    splice(shown, 0, shown, next);
+    if (next < results_.size()) return true;
+    fillTick_ = 0;
+    return false;
+}
+
+void CardGrid::splice(guint position, guint removed, std::size_t first, std::size_t last) {
     std::vector<std::string> headings;
-    headings.reserve(results_.size());
-    for (const auto& result : results_) headings.push_back(rowHeading(result));
+    headings.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) headings.push_back(rowHeading(results_[i]));
     std::vector<const char*> texts;
     texts.reserve(headings.size() + 1);
     for (const auto& heading : headings) texts.push_back(heading.c_str());
     texts.push_back(nullptr);
-    auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
-    gtk_string_list_splice(headings_, 0, old, texts.data());
-    // A new list starts at its top.
-    if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
+    gtk_string_list_splice(headings_, position, removed, texts.data());
 }
 
 void CardGrid::applyOperation(const OperationView& op) {
+    // Results not yet in the grid come in with their new state.
+    auto shown = g_list_model_get_n_items(G_LIST_MODEL(headings_));
     for (std::size_t i = 0; i < results_.size(); ++i) {
         auto [after, refers] = resultAfterOp(results_[i], op);
         if (!refers || after == results_[i]) continue;
         results_[i] = std::move(after);
         // Replacing the item rebinds it: its card is built again.
-        std::string heading = rowHeading(results_[i]);
-        const char* texts[] = {heading.c_str(), nullptr};
-        gtk_string_list_splice(headings_, static_cast<guint>(i), 1, texts);
+        if (i < shown) splice(static_cast<guint>(i), 1, i, i + 1);
     }
 }
 

@@ -2,9 +2,10 @@
 
 // A scrolled grid of package cards (search results, a category's apps) and
 // the results behind it, card index = list index. The grid is a recycling
-// grid view over one heading per result: only the cards in sight (and a few
-// around them) exist, built when they come into sight, so a list of
-// thousands costs what a screenful does. Main thread only.
+// grid view over one heading per result: only the cards near what is in
+// sight exist (some 130 around it), built when they come near, so a list of
+// thousands costs what a few screenfuls do. A new list fills in a screenful
+// a frame, so that no frame builds all of those. Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -27,7 +28,7 @@ public:
     CardGrid(const CardGrid&) = delete;
     CardGrid& operator=(const CardGrid&) = delete;
 
-    // The scroller holding the grid.
+    // The scroller holding the grid. Its model holds the results shown so far.
     GtkWidget* widget() const { return scroller_; }
     GtkGridView* gridView() const { return grid_; }
     const std::vector<SearchResult>& results() const { return results_; }
@@ -42,6 +43,10 @@ public:
 private:
     void bind(GtkListItem* item);
     void onActivate(guint position);
+    // Replaces removed items at position with the headings of results_[first, last).
+    void splice(guint position, guint removed, std::size_t first, std::size_t last);
+    // Adds the next step of results to the grid; false once it holds them all.
+    bool fillMore();
 
     PageHost& host_;
     std::function<void(const SearchResult&)> onActivated_;
@@ -50,6 +55,8 @@ private:
     GtkGridView* grid_;
     GtkWidget* scroller_;
     std::vector<SearchResult> results_;
+    guint fillTick_ = 0;  // while results_ are on their way into the grid
+    bool firstFrame_ = false;  // the next frame draws a new list's first step
     Alive alive_;
 };
 

@@ -59,14 +59,18 @@ GtkWidget* findText(GtkWidget* root, const std::string& text) {
     return findWidget(root, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && text == gtk_label_get_text(GTK_LABEL(w)); });
 }
 
-// Counts criticals of libadwaita, such as a page pushed twice.
-struct AdwaitaCriticals {
+// Counts criticals and warnings of one library, such as a page pushed twice.
+struct Criticals {
+    explicit Criticals(const char* domain)
+        : domain(domain),
+          handler(g_log_set_handler(
+              domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+              [](const gchar*, GLogLevelFlags, const gchar*, gpointer self) { ++static_cast<Criticals*>(self)->count; },
+              this)) {}
+    ~Criticals() { g_log_remove_handler(domain, handler); }
+    const char* domain;
     std::atomic<int> count = 0;
-    guint handler = g_log_set_handler(
-        "Adwaita", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer self) { ++static_cast<AdwaitaCriticals*>(self)->count; },
-        this);
-    ~AdwaitaCriticals() { g_log_remove_handler("Adwaita", handler); }
+    guint handler;
 };
 
 struct ExploreTest : ::testing::Test {
@@ -215,7 +219,7 @@ TEST_F(ExploreTest, CategoryFailuresShowTheirTextAsItCame) {
 }
 
 TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
-    AdwaitaCriticals criticals;
+    Criticals criticals("Adwaita");
     ui::ExplorePage page(host);
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
     SearchResult chess = hit("Chess");
@@ -315,6 +319,85 @@ TEST_F(ExploreTest, ALongResultListBuildsOnlyTheCardsInSight) {
     search(page, "few");
     page.showResults(nextTag(), {hit("Only")});
     EXPECT_TRUE(runUntil([&] { return builtCards(page.results()) == 1; }));
+}
+
+// The headings the grid holds so far, in grid order.
+std::vector<std::string> gridHeadings(const ui::CardGrid& grid) {
+    GListModel* model = G_LIST_MODEL(gtk_grid_view_get_model(grid.gridView()));
+    std::vector<std::string> headings;
+    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+        auto* item = GTK_STRING_OBJECT(g_list_model_get_item(model, i));
+        headings.emplace_back(gtk_string_object_get_string(item));
+        g_object_unref(item);
+    }
+    return headings;
+}
+
+std::vector<SearchResult> numbered(const std::string& prefix, int count) {
+    std::vector<SearchResult> hits;
+    for (int i = 0; i < count; ++i) hits.push_back(hit(prefix + std::to_string(i)));
+    return hits;
+}
+
+TEST_F(ExploreTest, ANewListFillsInAScreenfulAtATime) {
+    Criticals criticals("Gtk");
+    ui::ExplorePage page(host);
+    adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
+    search(page, "many");
+    page.showResults(nextTag(), numbered("App", 2000));
+    // The first frame builds about a screenful, not every card the grid keeps.
+    ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
+    EXPECT_LE(builtCards(page.results()), 32);
+
+    // An install ends for a result not yet in the grid: it comes in once, installed.
+    page.operationCompleted({.Type = "install",
+                             .Scope = "user",
+                             .Backend = "flatpak",
+                             .PackageID = "org.test.App1999",
+                             .State = "completed"});
+    EXPECT_TRUE(page.results().results()[1999].Installed);
+    ASSERT_TRUE(runUntil([&] { return gridHeadings(page.results()).size() == 2000; }));
+    auto headings = gridHeadings(page.results());
+    EXPECT_EQ(headings.front(), "App0");
+    EXPECT_EQ(headings.back(), "App1999");
+    EXPECT_LT(builtCards(page.results()), 200);
+    EXPECT_EQ(criticals.count, 0);
+}
+
+// A new answer while the last one is still filling in: the grid ends with the new one alone.
+TEST_F(ExploreTest, ANewAnswerReplacesAListStillFillingIn) {
+    struct Case {
+        int first;
+        int second;
+    };
+    const Case cases[] = {{2000, 1}, {2000, 300}, {40, 2000}, {300, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        FakeHost own;  // a window per case: a fresh grid at its top
+        own.ctrl = ctrl;
+        ui::ExplorePage page(own);
+        adw_navigation_view_push(own.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
+        gtk_window_present(own.gtkWindow());
+        search(page, "first");
+        page.showResults(nextTag(), numbered("Old", c.first));
+        ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
+        search(page, "second");
+        page.showResults(nextTag(), numbered("New", c.second));
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.second; ++i) expected.push_back("New" + std::to_string(i));
+        EXPECT_TRUE(runUntil([&] { return gridHeadings(page.results()) == expected; }));
+        // Some frames later it still is.
+        GtkWidget* window = GTK_WIDGET(own.gtkWindow());
+        int frames = 0;
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+        gulong counting = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* n) { ++*n; }), &frames);
+        EXPECT_TRUE(runUntil([&] {
+            gtk_widget_queue_draw(window);
+            return frames >= 3;
+        }));
+        g_signal_handler_disconnect(clock, counting);
+        EXPECT_EQ(gridHeadings(page.results()), expected);
+    }
 }
 
 // The texts on the cards of a grid, in grid order.
