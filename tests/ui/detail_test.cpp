@@ -60,29 +60,48 @@ SearchResult tidewater() {
     return result;
 }
 
+// The details requests the controller got. Shared with the pool threads that
+// make them, so a request that comes late still finds it.
+struct Asked {
+    std::mutex mu;
+    std::vector<std::tuple<RequestTokens::Token, std::string, std::string, std::string>> calls;
+
+    std::size_t size() {
+        std::lock_guard lock(mu);
+        return calls.size();
+    }
+};
+
 struct DetailTest : ::testing::Test {
     FakeHost host;
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
-    std::mutex mu;
-    std::vector<std::tuple<RequestTokens::Token, std::string, std::string, std::string>> asked;
+    std::shared_ptr<Asked> asked = std::make_shared<Asked>();
+    std::size_t shown = 0;
 
     void SetUp() override {
         host.ctrl = ctrl;
         ON_CALL(*ctrl, GetDetails)
-            .WillByDefault([this](const Context&, const std::string& id, const Backend& backend, const Scope& scope) {
-                std::lock_guard lock(mu);
-                asked.emplace_back(ReplyTag::current(), id, backend, scope);
+            .WillByDefault([asked = asked](const Context&, const std::string& id, const Backend& backend,
+                                           const Scope& scope) {
+                std::lock_guard lock(asked->mu);
+                asked->calls.emplace_back(ReplyTag::current(), id, backend, scope);
             });
         gtk_window_present(host.gtkWindow());
     }
+    // Each Show asks for details on a pool thread, which a loaded machine may
+    // run after the test: a test ends once every request has been made.
+    void TearDown() override {
+        EXPECT_TRUE(runUntil([&] { return asked->size() >= shown; }));
+    }
+    void show(ui::DetailPage& page, const SearchResult& result, std::string installedVersion = "") {
+        page.Show(result, std::move(installedVersion));
+        ++shown;
+    }
     // The tag of the details request number i, once made.
     RequestTokens::Token tagOf(std::size_t i) {
-        EXPECT_TRUE(runUntil([&] {
-            std::lock_guard lock(mu);
-            return asked.size() > i;
-        }));
-        std::lock_guard lock(mu);
-        return std::get<0>(asked.at(i));
+        EXPECT_TRUE(runUntil([&] { return asked->size() > i; }));
+        std::lock_guard lock(asked->mu);
+        return std::get<0>(asked->calls.at(i));
     }
     GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
 };
@@ -90,12 +109,12 @@ struct DetailTest : ::testing::Test {
 TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
-    page.Show(tidewater());
+    show(page, tidewater());
     auto first = tagOf(0);
     {
-        std::lock_guard lock(mu);
-        EXPECT_EQ(asked[0], std::make_tuple(first, std::string("org.tidewater.Tidewater"), std::string("flatpak"),
-                                            std::string("user")));
+        std::lock_guard lock(asked->mu);
+        EXPECT_EQ(asked->calls[0], std::make_tuple(first, std::string("org.tidewater.Tidewater"),
+                                                   std::string("flatpak"), std::string("user")));
     }
     EXPECT_EQ(adw_navigation_view_get_visible_page(host.navigation()), page.page());
     EXPECT_NE(findText(root(page), "by Tidewater Audio Guild"), nullptr);
@@ -125,7 +144,7 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     // Opening another app makes the first request's late reply stale.
     SearchResult other = tidewater();
     other.Summary = "Second app";
-    page.Show(other);
+    show(page, other);
     tagOf(1);
     reply.Summary = "Late reply";
     page.Apply(first, reply);
@@ -154,7 +173,7 @@ TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
         page.attach(host.navigation());
         SearchResult result = tidewater();
         result.Installed = c.installed;
-        page.Show(result, c.installedVersion);
+        show(page, result, c.installedVersion);
         EXPECT_EQ(countText(root(page), "Installed") - 1, c.marksOnPage);  // less the size tile's caption
 
         auto* row = findWidget(root(page), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
@@ -172,13 +191,13 @@ TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
 
 TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
     ui::DetailPage page(host);
-    page.Show(tidewater());
+    show(page, tidewater());
     SearchResult bare;
     bare.ID = "barefile";
     bare.Name = "Barefile";
     bare.Backend = "apt";
     bare.Description = "Lists files.";
-    page.Show(bare);
+    show(page, bare);
     for (const char* gone : {"by Tidewater Audio Guild", "What's New", "Music", "Support", "Links", "Age"}) {
         EXPECT_EQ(countText(root(page), gone), 0) << gone;
     }
@@ -215,7 +234,7 @@ TEST_F(DetailTest, LooksRightWideAndNarrow) {
         gtk_window_set_default_size(sized.gtkWindow(), width, 900);
         ui::DetailPage page(sized);
         page.attach(sized.navigation());
-        page.Show(tidewater());
+        show(page, tidewater());
         gtk_window_present(sized.gtkWindow());
         drainMainLoop();
         EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "detail-" + std::to_string(width) + ".png"));
