@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "support/fake_host.hpp"
@@ -202,6 +203,44 @@ TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
         EXPECT_EQ(countText(root(page), gone), 0) << gone;
     }
     EXPECT_EQ(countText(root(page), "apt"), 2);  // the meta line and the source tile
+}
+
+// The trash button of the installed state.
+GtkWidget* trashButton(ui::DetailPage& page) {
+    return findWidget(GTK_WIDGET(page.installBox()), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Uninstall") == 0;
+    });
+}
+
+TEST_F(DetailTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
+    std::atomic<bool> removed = false;
+    EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
+        .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
+            removed = true;
+            return Result<std::string>("op");
+        });
+    ui::DetailPage page(host);
+    SearchResult result = tidewater();
+    result.Installed = true;
+    result.Sources[0].Installed = true;
+    show(page, result);
+    GtkWidget* clicked = trashButton(page);
+    ASSERT_NE(clicked, nullptr);
+    g_object_ref(clicked);
+    g_signal_emit_by_name(clicked, "clicked");
+    AdwDialog* dialog = adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()));
+    ASSERT_NE(dialog, nullptr);
+
+    // An update of the app ends while the question is open: a new control.
+    page.OperationCompleted(
+        {.Type = "update", .Backend = "flatpak", .PackageID = "org.tidewater.Tidewater", .State = "completed"});
+    ASSERT_NE(trashButton(page), clicked);
+    g_signal_emit_by_name(dialog, "response", "uninstall");
+    adw_dialog_force_close(dialog);
+    EXPECT_FALSE(gtk_widget_get_sensitive(trashButton(page)));
+    EXPECT_TRUE(gtk_widget_get_sensitive(clicked));
+    EXPECT_TRUE(runUntil([&] { return removed.load(); }));
+    g_object_unref(clicked);
 }
 
 TEST(DescriptionView, LinksCountCharactersAndSkipBold) {
