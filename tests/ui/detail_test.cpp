@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 
+#include "support/details_requests.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
@@ -61,48 +61,22 @@ SearchResult tidewater() {
     return result;
 }
 
-// The details requests the controller got. Shared with the pool threads that
-// make them, so a request that comes late still finds it.
-struct Asked {
-    std::mutex mu;
-    std::vector<std::tuple<RequestTokens::Token, std::string, std::string, std::string>> calls;
-
-    std::size_t size() {
-        std::lock_guard lock(mu);
-        return calls.size();
-    }
-};
-
 struct DetailTest : ::testing::Test {
     FakeHost host;
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
-    std::shared_ptr<Asked> asked = std::make_shared<Asked>();
+    DetailsRequests requests{*ctrl};
     std::size_t shown = 0;
 
     void SetUp() override {
         host.ctrl = ctrl;
-        ON_CALL(*ctrl, GetDetails)
-            .WillByDefault([asked = asked](const Context&, const std::string& id, const Backend& backend,
-                                           const Scope& scope) {
-                std::lock_guard lock(asked->mu);
-                asked->calls.emplace_back(ReplyTag::current(), id, backend, scope);
-            });
         gtk_window_present(host.gtkWindow());
     }
     // Each Show asks for details on a pool thread, which a loaded machine may
     // run after the test: a test ends once every request has been made.
-    void TearDown() override {
-        EXPECT_TRUE(runUntil([&] { return asked->size() >= shown; }));
-    }
+    void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
     void show(ui::DetailPage& page, const SearchResult& result, std::string installedVersion = "") {
         page.Show(result, std::move(installedVersion));
         ++shown;
-    }
-    // The tag of the details request number i, once made.
-    RequestTokens::Token tagOf(std::size_t i) {
-        EXPECT_TRUE(runUntil([&] { return asked->size() > i; }));
-        std::lock_guard lock(asked->mu);
-        return std::get<0>(asked->calls.at(i));
     }
     GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
 };
@@ -111,12 +85,9 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
     show(page, tidewater());
-    auto first = tagOf(0);
-    {
-        std::lock_guard lock(asked->mu);
-        EXPECT_EQ(asked->calls[0], std::make_tuple(first, std::string("org.tidewater.Tidewater"),
-                                                   std::string("flatpak"), std::string("user")));
-    }
+    auto first = requests.tagOf(0);
+    EXPECT_EQ(requests.at(0), std::make_tuple(first, std::string("org.tidewater.Tidewater"), std::string("flatpak"),
+                                              std::string("user")));
     EXPECT_EQ(adw_navigation_view_get_visible_page(host.navigation()), page.page());
     EXPECT_NE(findText(root(page), "by Tidewater Audio Guild"), nullptr);
 
@@ -146,7 +117,7 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     SearchResult other = tidewater();
     other.Summary = "Second app";
     show(page, other);
-    tagOf(1);
+    requests.tagOf(1);
     reply.Summary = "Late reply";
     page.Apply(first, reply);
     EXPECT_EQ(findText(root(page), "Late reply"), nullptr);
