@@ -27,6 +27,13 @@ void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
+// The uninstall button of the installed state (the last of its box), when
+// that is what the control shows.
+GtkWidget* uninstallButton(GtkBox* installBox) {
+    GtkWidget* first = gtk_widget_get_first_child(GTK_WIDGET(installBox));
+    return first != nullptr && GTK_IS_BOX(first) ? gtk_widget_get_last_child(first) : nullptr;
+}
+
 }  // namespace
 
 void DetailPage::rebuildInstallControl(const SearchResult& result) {
@@ -53,8 +60,7 @@ void DetailPage::rebuildInstallControl(const SearchResult& result) {
         gtk_widget_set_valign(trash, GTK_ALIGN_CENTER);
         gtk_widget_set_tooltip_text(trash, _("Uninstall"));
         setAccessibleLabel(trash, _("Uninstall"));
-        connectSignal(trash, "clicked",
-                      alive_.guard([this, result](GtkButton* button) { confirmAndUninstall(GTK_WIDGET(button), result); }));
+        connectSignal(trash, "clicked", alive_.guard([this, result](GtkButton*) { confirmAndUninstall(result); }));
         gtk_box_append(GTK_BOX(box), trash);
         gtk_box_append(installBox_, box);
         return;
@@ -127,13 +133,15 @@ void DetailPage::startInstall(GtkWidget* button, const InstallChoice& choice) {
         });
 }
 
-void DetailPage::confirmAndUninstall(GtkWidget* button, const SearchResult& result) {
+void DetailPage::confirmAndUninstall(const SearchResult& result) {
     auto ctrl = host_.controller();
     if (!ctrl) return;
     UninstallTarget target = uninstallTarget(result);
     confirmUninstall(GTK_WIDGET(host_.gtkWindow()), rowHeading(result), static_cast<int>(result.AddonCount),
-                     alive_.guard([this, ctrl, button, target] {
-                         gtk_widget_set_sensitive(button, FALSE);
+                     alive_.guard([this, ctrl, target] {
+                         // An event may have rebuilt the control while the
+                         // question was open: the button clicked is gone then.
+                         if (GtkWidget* button = uninstallButton(installBox_)) gtk_widget_set_sensitive(button, FALSE);
                          runInBackground(
                              alive_,
                              [ctrl, target] {

@@ -92,7 +92,7 @@ private:
     // detail_install.cpp
     void rebuildInstallControl(const SearchResult& result);
     void startInstall(GtkWidget* button, const InstallChoice& choice);
-    void confirmAndUninstall(GtkWidget* button, const SearchResult& result);
+    void confirmAndUninstall(const SearchResult& result);
 
     // detail_addons.cpp
     void applyAddons(const Package& package);

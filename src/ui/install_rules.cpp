@@ -127,7 +127,9 @@ std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const Operation
         for (SearchSource& source : result.Sources) {
             if (!placed || removed(source)) source.Installed = false;
         }
-        result.Installed = std::ranges::any_of(result.Sources, &SearchSource::Installed);
+        // The page offers the install choices again; a source still
+        // installed elsewhere is marked there.
+        result.Installed = false;
     }
     return {std::move(result), true};
 }

@@ -36,9 +36,10 @@ bool opRefersToResult(const SearchResult& result, const OperationView& op);
 
 // The hit after a completed operation. A completed install marks the
 // operation's source installed in the operation's scope and puts it first; a
-// completed uninstall clears only the source it removed (same backend, ref and
-// scope), so an app installed twice stays installed. Other events change
-// nothing. The flag tells whether the operation refers to the hit at all.
+// completed uninstall makes the hit not installed but clears only the source
+// it removed (same backend, ref and scope), so a source still installed keeps
+// its mark in the install choices. Other events change nothing. The flag
+// tells whether the operation refers to the hit at all.
 std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const OperationView& op);
 
 // Where the hit is installed: the first installed source's scope, else the

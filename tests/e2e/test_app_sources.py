@@ -1,7 +1,8 @@
 """Where an app is installed from and what starts it: the install menu's sources
 and scopes with and without an escalation tool and with a source switched off,
-an install that fails, and "Open" running the command of the app's desktop
-entry, which the reference daemons keep for their installed apps."""
+an install that fails, an app installed from two sources that loses one, and
+"Open" running the command of the app's desktop entry, which the reference
+daemons keep for their installed apps."""
 
 import json
 import re
@@ -10,6 +11,9 @@ from harness import scenario, unnamed_controls
 from test_app_actions import FIXTURES, ROOT, choose, installs, open_app, resize
 
 DEMO = ROOT / "data" / "demo" / "catalogue.json"
+INKWELL = ("flatpak · net.fernwood.Inkwell · this user", "flatpak · net.fernwood.Inkwell · all users",
+           "flatpak · net.fernwood.Inkwell//beta · this user", "flatpak · net.fernwood.Inkwell//beta · all users",
+           "✓ apt · all users")
 TECTONICA = ("flatpak · earth.tectonica.Tectonica · this user", "flatpak · earth.tectonica.Tectonica · all users",
              "flatpak · earth.tectonica.Tectonica//beta · this user",
              "flatpak · earth.tectonica.Tectonica//beta · all users")
@@ -119,3 +123,23 @@ def a_source_switched_off_for_all_users_is_not_offered_there(s):
     for label in ("flatpak · this user", "flatpak · all users", "appimage · this user"):
         window.find("button", label)
     assert not window.has("button", "appimage · all users")
+
+
+@scenario(timeout=90)
+def removing_one_of_two_installed_sources_leaves_the_other_marked(s):
+    # The demo's Inkwell is installed for all users from flatpak and from apt.
+    window = open_app(s, "Inkwell", path=FIXTURES / "escalation")
+    window.find("button", "Uninstall").click()
+    window.find("alert", "Uninstall Inkwell?").find("button", "Uninstall").click()
+    window.find("label", "Operation completed", timeout=30)
+    # The page removed its first source, flatpak, where it is installed.
+    removals = {role: [c["args"] for c in s.calls(role) if c["member"] == "Uninstall"] for role in ("system", "user")}
+    assert removals == {"system": [["net.fernwood.Inkwell", "flatpak"]], "user": []}, removals
+    # No longer shown installed, but apt still has it: only that choice is marked.
+    window.find("toggle button", "Choose a source").click()
+    for label in INKWELL:
+        window.find("button", label)
+    marked = [b.name for b in window.find_all("button") if b.name.startswith("✓")]
+    assert marked == [INKWELL[-1]], marked
+    assert not window.has("button", "Uninstall")
+    s.screenshot("install-menu")

@@ -4,8 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <atomic>
 
+#include "support/details_requests.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
@@ -63,26 +64,19 @@ SearchResult tidewater() {
 struct DetailTest : ::testing::Test {
     FakeHost host;
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
-    std::mutex mu;
-    std::vector<std::tuple<RequestTokens::Token, std::string, std::string, std::string>> asked;
+    DetailsRequests requests{*ctrl};
+    std::size_t shown = 0;
 
     void SetUp() override {
         host.ctrl = ctrl;
-        ON_CALL(*ctrl, GetDetails)
-            .WillByDefault([this](const Context&, const std::string& id, const Backend& backend, const Scope& scope) {
-                std::lock_guard lock(mu);
-                asked.emplace_back(ReplyTag::current(), id, backend, scope);
-            });
         gtk_window_present(host.gtkWindow());
     }
-    // The tag of the details request number i, once made.
-    RequestTokens::Token tagOf(std::size_t i) {
-        EXPECT_TRUE(runUntil([&] {
-            std::lock_guard lock(mu);
-            return asked.size() > i;
-        }));
-        std::lock_guard lock(mu);
-        return std::get<0>(asked.at(i));
+    // Each Show asks for details on a pool thread, which a loaded machine may
+    // run after the test: a test ends once every request has been made.
+    void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
+    void show(ui::DetailPage& page, const SearchResult& result, std::string installedVersion = "") {
+        page.Show(result, std::move(installedVersion));
+        ++shown;
     }
     GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
 };
@@ -90,13 +84,10 @@ struct DetailTest : ::testing::Test {
 TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
-    page.Show(tidewater());
-    auto first = tagOf(0);
-    {
-        std::lock_guard lock(mu);
-        EXPECT_EQ(asked[0], std::make_tuple(first, std::string("org.tidewater.Tidewater"), std::string("flatpak"),
-                                            std::string("user")));
-    }
+    show(page, tidewater());
+    auto first = requests.tagOf(0);
+    EXPECT_EQ(requests.at(0), std::make_tuple(first, std::string("org.tidewater.Tidewater"), std::string("flatpak"),
+                                              std::string("user")));
     EXPECT_EQ(adw_navigation_view_get_visible_page(host.navigation()), page.page());
     EXPECT_NE(findText(root(page), "by Tidewater Audio Guild"), nullptr);
 
@@ -125,8 +116,8 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     // Opening another app makes the first request's late reply stale.
     SearchResult other = tidewater();
     other.Summary = "Second app";
-    page.Show(other);
-    tagOf(1);
+    show(page, other);
+    requests.tagOf(1);
     reply.Summary = "Late reply";
     page.Apply(first, reply);
     EXPECT_EQ(findText(root(page), "Late reply"), nullptr);
@@ -154,7 +145,7 @@ TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
         page.attach(host.navigation());
         SearchResult result = tidewater();
         result.Installed = c.installed;
-        page.Show(result, c.installedVersion);
+        show(page, result, c.installedVersion);
         EXPECT_EQ(countText(root(page), "Installed") - 1, c.marksOnPage);  // less the size tile's caption
 
         auto* row = findWidget(root(page), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
@@ -172,17 +163,55 @@ TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
 
 TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
     ui::DetailPage page(host);
-    page.Show(tidewater());
+    show(page, tidewater());
     SearchResult bare;
     bare.ID = "barefile";
     bare.Name = "Barefile";
     bare.Backend = "apt";
     bare.Description = "Lists files.";
-    page.Show(bare);
+    show(page, bare);
     for (const char* gone : {"by Tidewater Audio Guild", "What's New", "Music", "Support", "Links", "Age"}) {
         EXPECT_EQ(countText(root(page), gone), 0) << gone;
     }
     EXPECT_EQ(countText(root(page), "apt"), 2);  // the meta line and the source tile
+}
+
+// The trash button of the installed state.
+GtkWidget* trashButton(ui::DetailPage& page) {
+    return findWidget(GTK_WIDGET(page.installBox()), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Uninstall") == 0;
+    });
+}
+
+TEST_F(DetailTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
+    std::atomic<bool> removed = false;
+    EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
+        .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
+            removed = true;
+            return Result<std::string>("op");
+        });
+    ui::DetailPage page(host);
+    SearchResult result = tidewater();
+    result.Installed = true;
+    result.Sources[0].Installed = true;
+    show(page, result);
+    GtkWidget* clicked = trashButton(page);
+    ASSERT_NE(clicked, nullptr);
+    g_object_ref(clicked);
+    g_signal_emit_by_name(clicked, "clicked");
+    AdwDialog* dialog = adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()));
+    ASSERT_NE(dialog, nullptr);
+
+    // An update of the app ends while the question is open: a new control.
+    page.OperationCompleted(
+        {.Type = "update", .Backend = "flatpak", .PackageID = "org.tidewater.Tidewater", .State = "completed"});
+    ASSERT_NE(trashButton(page), clicked);
+    g_signal_emit_by_name(dialog, "response", "uninstall");
+    adw_dialog_force_close(dialog);
+    EXPECT_FALSE(gtk_widget_get_sensitive(trashButton(page)));
+    EXPECT_TRUE(gtk_widget_get_sensitive(clicked));
+    EXPECT_TRUE(runUntil([&] { return removed.load(); }));
+    g_object_unref(clicked);
 }
 
 TEST(DescriptionView, LinksCountCharactersAndSkipBold) {
@@ -215,7 +244,7 @@ TEST_F(DetailTest, LooksRightWideAndNarrow) {
         gtk_window_set_default_size(sized.gtkWindow(), width, 900);
         ui::DetailPage page(sized);
         page.attach(sized.navigation());
-        page.Show(tidewater());
+        show(page, tidewater());
         gtk_window_present(sized.gtkWindow());
         drainMainLoop();
         EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "detail-" + std::to_string(width) + ".png"));

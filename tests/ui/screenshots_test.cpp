@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 #include "base/gobject_ptr.hpp"
+#include "support/details_requests.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/temp_dir.hpp"
@@ -76,32 +76,25 @@ struct ScreenshotsTest : ::testing::Test {
     FakeHost host;
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     Result<TempDir> dir = TempDir::create();
-    std::mutex mu;
-    std::vector<RequestTokens::Token> asked;
+    DetailsRequests requests{*ctrl};
+    std::size_t shown = 0;
 
     void SetUp() override {
         ASSERT_TRUE(dir);
         host.ctrl = ctrl;
-        ON_CALL(*ctrl, GetDetails)
-            .WillByDefault([this](const Context&, const std::string&, const Backend&, const Scope&) {
-                std::lock_guard lock(mu);
-                asked.push_back(ReplyTag::current());
-            });
         // Pictures of their own widths: a slide shows which one it got.
         for (int width : {640, 641, 642, 643}) writeShot(dir->file(std::to_string(width) + ".png"), width);
         std::ofstream(dir->file("corrupt.png")) << "<html>not a picture</html>";
         gtk_window_present(host.gtkWindow());
     }
-    std::string file(const std::string& name) const { return "file://" + dir->file(name); }
-    // The tag of the details request number i, once made.
-    RequestTokens::Token tagOf(std::size_t i) {
-        EXPECT_TRUE(runUntil([&] {
-            std::lock_guard lock(mu);
-            return asked.size() > i;
-        }));
-        std::lock_guard lock(mu);
-        return asked.at(i);
+    // Each Show asks for details on a pool thread, which a loaded machine may
+    // run after the test: a test ends once every request has been made.
+    void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
+    void show(ui::DetailPage& page, const SearchResult& result) {
+        page.Show(result);
+        ++shown;
     }
+    std::string file(const std::string& name) const { return "file://" + dir->file(name); }
     SearchResult app(std::vector<Screenshot> shots) const {
         SearchResult result;
         result.ID = "org.cinderreel.Cinderreel";
@@ -128,7 +121,7 @@ struct ScreenshotsTest : ::testing::Test {
 TEST_F(ScreenshotsTest, SlidesShowTheirPictureOrThePlaceholder) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
-    page.Show(app({
+    show(page, app({
         {.URL = file("640.png"), .Thumbnail = file("641.png")},
         {.URL = file("642.png")},
         {.Thumbnail = file("643.png")},
@@ -158,10 +151,10 @@ TEST_F(ScreenshotsTest, SlidesShowTheirPictureOrThePlaceholder) {
 TEST_F(ScreenshotsTest, AReplyWithTheSameScreenshotsKeepsTheCarousel) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
-    page.Show(app(threeShots()));
+    show(page, app(threeShots()));
     ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
     auto before = slides(page.shots());
-    auto tag = tagOf(0);
+    auto tag = requests.tagOf(0);
 
     page.Apply(tag, app(threeShots()));
     EXPECT_EQ(slides(page.shots()), before);
@@ -189,7 +182,7 @@ TEST_F(ScreenshotsTest, AReplyWithTheSameScreenshotsKeepsTheCarousel) {
 TEST_F(ScreenshotsTest, TheViewerOpensAtTheCurrentScreenshotWithItsCaption) {
     ui::DetailPage page(host);
     page.attach(host.navigation());
-    page.Show(app(threeShots()));
+    show(page, app(threeShots()));
     page.openScreenshotViewer(2);
     AdwCarousel* carousel = viewerCarousel();
     ASSERT_NE(carousel, nullptr);
@@ -221,7 +214,7 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
         shots.push_back({.URL = file(std::to_string(642 + i % 2) + ".png"),
                          .Thumbnail = file(std::to_string(640 + i % 2) + ".png")});
     }
-    page.Show(app(shots));
+    show(page, app(shots));
     ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
     page.openScreenshotViewer(0);
     ASSERT_NE(viewer(), nullptr);
@@ -258,7 +251,7 @@ TEST_F(ScreenshotsTest, LooksRightWideAndNarrow) {
         page.attach(sized.navigation());
         auto shots = threeShots();
         shots.push_back({.URL = file("missing.png"), .Caption = "A screenshot that cannot be had"});
-        page.Show(app(shots));
+        show(page, app(shots));
         gtk_window_present(sized.gtkWindow());
         ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
         std::string suffix = "-" + std::to_string(width) + ".png";

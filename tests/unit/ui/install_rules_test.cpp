@@ -99,14 +99,19 @@ TEST(InstallRules, ResultAfterOperation) {
          {source("apt", "app", "", true, "system"), flatpak}},
         {"a failed install changes nothing", hit({flatpak}),
          {.Type = "install", .Backend = "flatpak", .PackageID = "org.a.App", .State = "failed"}, true, false, {flatpak}},
+        // The page offers the choices again after any removal; a source
+        // still installed keeps its mark there.
         {"uninstall clears only the removed source",
          hit({source("flatpak", "org.a.App", "", true, "user"), source("apt", "app", "", true, "system")}),
          {.Type = "uninstall", .Scope = "system", .Backend = "apt", .PackageID = "app", .State = "completed"}, true,
-         true, {source("flatpak", "org.a.App", "", true, "user"), source("apt", "app", "", false, "system")}},
+         false, {source("flatpak", "org.a.App", "", true, "user"), source("apt", "app", "", false, "system")}},
         {"uninstall in another scope keeps the source",
          hit({source("flatpak", "org.a.App", "", true, "system")}),
          {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
-         true, true, {source("flatpak", "org.a.App", "", true, "system")}},
+         true, false, {source("flatpak", "org.a.App", "", true, "system")}},
+        {"a failed uninstall changes nothing", hit({source("flatpak", "org.a.App", "", true, "user")}),
+         {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "failed"},
+         true, true, {source("flatpak", "org.a.App", "", true, "user")}},
         {"uninstall of the last installed source", hit({source("flatpak", "org.a.App", "", true, "user"), apt}),
          {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
          true, false, {source("flatpak", "org.a.App", "", false, "user"), apt}},
@@ -119,6 +124,41 @@ TEST(InstallRules, ResultAfterOperation) {
         EXPECT_EQ(refers, c.refers);
         EXPECT_EQ(after.Installed, c.installed);
         EXPECT_EQ(after.Sources, c.sources);
+    }
+}
+
+// An app installed for all users from flatpak and from apt, as both daemons
+// report it, loses its flatpak copy: the choices come back with only the apt
+// source marked, whichever daemon answered first.
+TEST(InstallRules, RemovingOneOfTwoInstalledSourcesMarksTheOther) {
+    const std::vector<SearchSource> system = {source("flatpak", "org.a.App", "flathub", true, "system"),
+                                              source("flatpak", "org.a.App//beta", "beta", false, "system"),
+                                              source("apt", "app", "main", true, "system")};
+    const std::vector<SearchSource> user = {source("flatpak", "org.a.App", "flathub", false, "user"),
+                                            source("flatpak", "org.a.App//beta", "beta", false, "user")};
+    const std::vector<std::string> want = {
+        "flatpak · org.a.App · this user → user",       "flatpak · org.a.App · all users → system",
+        "flatpak · org.a.App//beta · this user → user", "flatpak · org.a.App//beta · all users → system",
+        "✓ apt · all users → system"};
+    for (bool systemFirst : {true, false}) {
+        SCOPED_TRACE(systemFirst ? "system answered first" : "user answered first");
+        std::vector<SearchSource> sources = systemFirst ? system : user;
+        sources.insert(sources.end(), (systemFirst ? user : system).begin(), (systemFirst ? user : system).end());
+        SearchResult shown = promoteInstalled(hit(sources));
+        shown.Installed = true;
+        UninstallTarget target = uninstallTarget(shown);
+        EXPECT_EQ(target.ID, "org.a.App");
+        EXPECT_EQ(target.Backend, "flatpak");
+        EXPECT_EQ(target.Scope, "system");
+
+        auto [after, refers] = resultAfterOp(shown, {.Type = "uninstall",
+                                                     .Scope = target.Scope,
+                                                     .Backend = target.Backend,
+                                                     .PackageID = target.ID,
+                                                     .State = "completed"});
+        EXPECT_TRUE(refers);
+        EXPECT_FALSE(after.Installed);
+        EXPECT_EQ(labels(installChoicesFor(after, true)), want);
     }
 }
 
