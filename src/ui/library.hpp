@@ -9,7 +9,8 @@
 // Updates, running updates and removals are keyed by backend, scope and ID
 // (installedRowKey), so one package in two scopes or backends is two rows
 // that finish apart. Rows are built when a list arrives or the order
-// changes; the filter only shows and hides them.
+// changes; the filter only shows and hides them, a batch per frame
+// (RowReveal), so typing in a long library stays smooth.
 
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@
 #include "base/request_tokens.hpp"
 #include "ui/detail_page.hpp"
 #include "ui/library_icons.hpp"
+#include "ui/library_reveal.hpp"
 #include "ui/library_rules.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
@@ -134,6 +136,8 @@ private:
     StatusStack content_;
     DetailPage detail_;
     RowIcons rowIcons_{host_.icons()};
+    RowReveal installedReveal_{GTK_WIDGET(installedList_)};
+    RowReveal updatesReveal_{GTK_WIDGET(updatesList_)};
 
     std::string searchFilter_;
     bool loaded_ = false;
