@@ -10,7 +10,8 @@
 // (installedRowKey), so one package in two scopes or backends is two rows
 // that finish apart. Rows are built when a list arrives or the order
 // changes; the filter only shows and hides them, a batch per frame
-// (RowReveal), so typing in a long library stays smooth.
+// (RowReveal), and only rows near the part in sight are drawn (RowsInSight),
+// so typing in a long library stays smooth.
 
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 #include "ui/detail_page.hpp"
 #include "ui/library_icons.hpp"
 #include "ui/library_reveal.hpp"
+#include "ui/library_sight.hpp"
 #include "ui/library_rules.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
@@ -138,6 +140,8 @@ private:
     RowIcons rowIcons_{host_.icons()};
     RowReveal installedReveal_{GTK_WIDGET(installedList_)};
     RowReveal updatesReveal_{GTK_WIDGET(updatesList_)};
+    RowsInSight inSight_{gtk_widget_get_ancestor(column_, GTK_TYPE_SCROLLED_WINDOW),
+                         {GTK_WIDGET(updatesList_), GTK_WIDGET(installedList_)}};
 
     std::string searchFilter_;
     bool loaded_ = false;
