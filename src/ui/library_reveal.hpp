@@ -30,7 +30,7 @@ public:
     void apply(const std::vector<std::pair<GtkWidget*, bool>>& rows);
 
     // Rows shown in the frame of a call and in each frame after it.
-    static constexpr std::size_t RowsPerFrame = 40;
+    static constexpr std::size_t RowsPerFrame = 12;
 
 private:
     static gboolean tick(GtkWidget* list, GdkFrameClock* clock, gpointer self);
