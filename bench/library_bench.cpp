@@ -10,7 +10,8 @@
 // - ProgressEvents (200 operations × 50 events as task rows) against
 //   BareProgressBars (the same fraction updates on 200 bars);
 // - TypingInFilter: the longest main-loop iteration while a filter is typed
-//   and deleted key by key on a shown window, against a fixed bound.
+//   and deleted key by key on a shown window, each keystroke followed until
+//   both lists show every row it matches, against a fixed bound.
 //
 // The table compares the main thread's CPU time (Google Benchmark's "CPU"
 // column): the work a person waits for, and steady on a machine busy with
@@ -288,9 +289,31 @@ std::vector<UpdateInfo> pending(const std::vector<InstalledPackage>& installed, 
     return updates;
 }
 
+// How many of the packages or updates a filter typed as text shows.
+std::size_t matching(const std::vector<InstalledPackage>& packages, const std::string& text) {
+    return std::ranges::count_if(packages, [filter = ui::normalizeFilter(text)](const InstalledPackage& p) {
+        return ui::matchInstalled(filter, ui::filterText(p));
+    });
+}
+std::size_t matching(const std::vector<UpdateInfo>& updates, const std::string& text) {
+    return std::ranges::count_if(updates, [filter = ui::normalizeFilter(text)](const UpdateInfo& update) {
+        return ui::matchUpdate(filter, update);
+    });
+}
+
+std::size_t shownRows(GtkListBox* list) {
+    std::size_t shown = 0;
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(list)); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        shown += gtk_widget_get_visible(row) ? 1 : 0;
+    }
+    return shown;
+}
+
 // The page on a shown window with 1,000 installed apps and 200 updates; the
 // filter gets each keystroke as the entry reports it (after its own delay),
-// and each is followed until its frame is painted.
+// and each is followed until the lists show all it matches (the page may show
+// them over several frames) and that frame is painted.
 void TypingInFilter(benchmark::State& state) {
     Page p;
     GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
@@ -300,7 +323,8 @@ void TypingInFilter(benchmark::State& state) {
     auto installed = library(InstalledApps, true);
     cacheIcons(p.host.icons(), installed);
     p.page.showInstalled(RequestTokens::None, installed);
-    p.page.showUpdates(RequestTokens::None, pending(installed, Operations));
+    auto updates = pending(installed, Operations);
+    p.page.showUpdates(RequestTokens::None, updates);
     if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
         state.SkipWithError("the icons were not decoded");
         return;
@@ -313,7 +337,11 @@ void TypingInFilter(benchmark::State& state) {
     auto keystroke = [&](const std::string& text) {
         reported = false;
         gtk_editable_set_text(GTK_EDITABLE(p.page.searchEntry()), text.c_str());
-        return iterateUntilPainted(window, [&] { return reported; });
+        std::size_t installedShown = matching(installed, text), updatesShown = matching(updates, text);
+        return iterateUntilPainted(window, [&] {
+            return reported && shownRows(p.page.installedList()) == installedShown &&
+                   shownRows(p.page.updatesList()) == updatesShown;
+        });
     };
     const std::string typed = "group017";
     Longest longest;

@@ -250,7 +250,14 @@ void LibraryPage::rebuildInstalled() {
 }
 
 void LibraryPage::filterInstalled() {
-    for (auto& [key, row] : installedRows_) gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, row.filterText));
+    std::vector<std::pair<GtkWidget*, bool>> rows;
+    rows.reserve(installedRows_.size());
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(installedList_)); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        auto it = installedRows_.find(gtk_widget_get_name(row));
+        if (it != installedRows_.end()) rows.emplace_back(row, matchInstalled(searchFilter_, it->second.filterText));
+    }
+    installedReveal_.apply(rows);
     refreshInstalledTitle();
 }
 

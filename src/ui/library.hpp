@@ -9,7 +9,9 @@
 // Updates, running updates and removals are keyed by backend, scope and ID
 // (installedRowKey), so one package in two scopes or backends is two rows
 // that finish apart. Rows are built when a list arrives or the order
-// changes; the filter only shows and hides them.
+// changes; the filter only shows and hides them, a batch per frame
+// (RowReveal), and only rows near the part in sight are drawn (RowsInSight),
+// so typing in a long library stays smooth.
 
 #include <map>
 #include <set>
@@ -19,6 +21,8 @@
 #include "base/request_tokens.hpp"
 #include "ui/detail_page.hpp"
 #include "ui/library_icons.hpp"
+#include "ui/library_reveal.hpp"
+#include "ui/library_sight.hpp"
 #include "ui/library_rules.hpp"
 #include "ui/search_page.hpp"
 #include "ui/status_stack.hpp"
@@ -134,6 +138,10 @@ private:
     StatusStack content_;
     DetailPage detail_;
     RowIcons rowIcons_{host_.icons()};
+    RowReveal installedReveal_{GTK_WIDGET(installedList_)};
+    RowReveal updatesReveal_{GTK_WIDGET(updatesList_)};
+    RowsInSight inSight_{gtk_widget_get_ancestor(column_, GTK_TYPE_SCROLLED_WINDOW),
+                         {GTK_WIDGET(updatesList_), GTK_WIDGET(installedList_)}};
 
     std::string searchFilter_;
     bool loaded_ = false;

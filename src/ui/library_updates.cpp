@@ -3,6 +3,8 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
+
 #include "base/alive.hpp"
 #include "base/signal.hpp"
 #include "ui/icon_address.hpp"
@@ -73,11 +75,17 @@ void LibraryPage::rebuildUpdates() {
 
 void LibraryPage::filterUpdates() {
     std::size_t shown = 0;
-    for (auto& [key, row] : updateRows_) {
-        bool visible = matchUpdate(searchFilter_, row.update);
-        gtk_widget_set_visible(row.row, visible);
+    std::vector<std::pair<GtkWidget*, bool>> rows;
+    rows.reserve(updateRows_.size());
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(updatesList_)); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        auto it = updateRows_.find(gtk_widget_get_name(row));
+        if (it == updateRows_.end()) continue;
+        bool visible = matchUpdate(searchFilter_, it->second.update);
+        rows.emplace_back(row, visible);
         shown += visible ? 1 : 0;
     }
+    updatesReveal_.apply(rows);
     if (shown == 0) {
         gtk_widget_set_visible(updatesSection_, FALSE);
         gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), FALSE);
@@ -148,6 +156,7 @@ void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPack
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(row.button));
 
     row.row = gtk_list_box_row_new();
+    gtk_widget_set_name(row.row, key.c_str());
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row.row), FALSE);
     gtk_widget_add_css_class(row.row, "card");
     gtk_accessible_update_property(GTK_ACCESSIBLE(row.row), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
@@ -220,8 +229,9 @@ void LibraryPage::onUpdateAll() {
 
 void LibraryPage::restoreUpdateAll() {
     gtk_button_set_label(updateAllBtn_, _("Update All"));
-    bool anyShown = false;
-    for (const auto& [key, row] : updateRows_) anyShown = anyShown || gtk_widget_get_visible(row.row);
+    bool anyShown = std::ranges::any_of(updateRows_, [this](const auto& entry) {
+        return matchUpdate(searchFilter_, entry.second.update);
+    });
     gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), anyShown);
 }
 

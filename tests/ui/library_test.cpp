@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <format>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,67 @@ TEST_F(LibraryTest, StaleListsAreDropped) {
     RequestTokens other;
     page->showInstalled(other.next(), {});
     EXPECT_EQ(shownRows(page->installedList()).size(), 1u);
+}
+
+// On screen, a long list follows each keystroke: rows the filter drops go at
+// once, the rest come within a few frames, and a keystroke made before they
+// all came replaces what was still to come.
+TEST_F(LibraryTest, ALongListOnScreenFollowsEveryKeystroke) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), page->widget());
+    gtk_window_present(GTK_WINDOW(window));
+    std::vector<InstalledPackage> list;
+    for (int n = 0; n < 300; ++n) {
+        std::string name = std::format("{} {:03}", n % 2 ? "Odd" : "Even", n);
+        list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    page->showInstalled(RequestTokens::None, list);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->installedList())); }));
+
+    auto matching = [&](const char* typed) {
+        return std::ranges::all_of(shownRows(page->installedList()), [typed](GtkWidget* row) {
+            return ui::lowered(gtk_widget_get_name(row)).contains(typed);
+        });
+    };
+    // Frames keep coming while this counts them.
+    int frames = 0;
+    auto count = [](GtkWidget*, GdkFrameClock*, gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_CONTINUE;
+    };
+    guint counter = gtk_widget_add_tick_callback(window, count, &frames, nullptr);
+
+    struct Step {
+        std::vector<const char*> typed;  // in quick succession; the last one counts
+        const char* heading;
+        std::size_t shown;
+    };
+    const Step steps[] = {
+        {{"odd"}, "150 of 300 Installed Apps", 150},
+        {{""}, "300 Installed Apps", 300},
+        {{"even 1"}, "50 of 300 Installed Apps", 50},
+        {{"", "odd 1"}, "50 of 300 Installed Apps", 50},
+        {{"odd", "", "even 2"}, "50 of 300 Installed Apps", 50},
+        {{""}, "300 Installed Apps", 300},
+    };
+    for (const auto& step : steps) {
+        const char* typed = step.typed.back();
+        SCOPED_TRACE(typed);
+        for (const char* text : step.typed) {
+            gtk_editable_set_text(GTK_EDITABLE(page->searchEntry()), text);
+            g_signal_emit_by_name(page->searchEntry(), "search-changed");
+        }
+        EXPECT_EQ(text(page->installedHeading()), step.heading);
+        EXPECT_TRUE(matching(typed)) << "a row the filter dropped is still shown";
+        EXPECT_TRUE(runUntil([&] { return shownRows(page->installedList()).size() == step.shown; }));
+        int seen = frames;
+        ASSERT_TRUE(runUntil([&] { return frames >= seen + 10; }));
+        EXPECT_EQ(shownRows(page->installedList()).size(), step.shown);
+        EXPECT_TRUE(matching(typed));
+    }
+    gtk_widget_remove_tick_callback(window, counter);
+    gtk_window_set_child(GTK_WINDOW(window), nullptr);
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 // An icon file is decoded away from the main thread, once: later rows get it at once.
