@@ -11,6 +11,7 @@
 
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
+#include "app/heap_report.hpp"
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
@@ -107,6 +108,7 @@ int run(int argc, char** argv) {
     routeGLibLogs();
     defaultLogger()->info("starting marrowdale-store", {{"version", STORE_VERSION}});
     addBackendDataDirs();
+    answerHeapReportIfAsked();
 
     AdwApplication* app = adw_application_new(STORE_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE);
     Store store;
