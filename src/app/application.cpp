@@ -38,7 +38,7 @@ void setUpTranslations() {
 // and freed when their page closes. After the first such buffer is freed,
 // glibc would raise its threshold for mapping large blocks on their own and
 // serve the next ones from its arenas, which a browse through many app pages
-// leaves fragmented: resident memory then grew with every round of pages. A
+// leaves fragmented: resident memory grew faster than what stays in use. A
 // fixed threshold keeps large buffers mapped, so freeing one gives its pages
 // back to the system.
 void keepLargeBuffersMapped() {
