@@ -5,13 +5,17 @@ from the results and goes back. The store runs on the demo catalogue with both
 reference daemons, driven through its accessibility tree as the end-to-end
 tests drive it (their harness starts the screen, the buses and the daemons).
 The first round fills what is filled once (caches, fonts, the pages); the
-growth is what the rounds after it add.
+growth is what the rounds after it add. After each round the store also
+tells how many bytes malloc holds in use: growing with the rounds, a leak;
+flat while resident memory grows, freed memory the allocator keeps.
 
     scripts/in-env bench/startup/run --churn [--rounds N] [--steps N]
 """
 
 import argparse
 import json
+import os
+import signal
 import sys
 import time
 from pathlib import Path
@@ -59,6 +63,15 @@ def step(s, window, name):
     window.find("label", "Browse Categories")
 
 
+def heap_in_use_mib(s, pid, path):
+    """The bytes malloc holds in use, as the store reports them (src/app/heap_report.hpp)."""
+    path.unlink(missing_ok=True)
+    os.kill(pid, signal.SIGUSR1)
+    s.wait(path.exists, "the store's heap report")
+    report = dict(line.split() for line in path.read_text().splitlines())
+    return int(report["in-use"]) / 2**20
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=2, help="rounds, the first one included (default 2)")
@@ -70,22 +83,26 @@ def main():
     session = harness.Session(BUILD / "bench-churn", store=str(BUILD / "src" / "app" / "marrowdale-store"),
                               demod=str(BUILD / "src" / "demod" / "marrowdale-store-demod"))
     session.env.pop("STORE_DEBUG", None)
+    report = session.folder / "heap-report.txt"
+    session.env["STORE_HEAP_REPORT"] = str(report)
     try:
         session.start_environment()
         session.start_daemons()
         window = session.start_store()
         window.find("table cell", "Graphics", timeout=30)
         pid = session.application().accessible.get_process_id()
-        print(f"{'round':>5} {'resident (MiB)':>15} {'seconds':>8}", flush=True)
-        print(f"{'start':>5} {resident_mib(pid):15.1f}", flush=True)
+        print(f"{'round':>5} {'resident (MiB)':>15} {'malloc in use (MiB)':>20} {'seconds':>8}", flush=True)
+        print(f"{'start':>5} {resident_mib(pid):15.1f} {heap_in_use_mib(session, pid, report):20.1f}", flush=True)
         after = []
         for number in range(args.rounds):
             began = time.monotonic()
             for index in range(args.steps):
                 # The same apps each round: what a round adds for the first time is not growth.
                 step(session, window, names[index % len(names)])
+            seconds = time.monotonic() - began
             after.append(resident_mib(pid))
-            print(f"{number + 1:>5} {after[-1]:15.1f} {time.monotonic() - began:8.1f}", flush=True)
+            in_use = heap_in_use_mib(session, pid, report)
+            print(f"{number + 1:>5} {after[-1]:15.1f} {in_use:20.1f} {seconds:8.1f}", flush=True)
         if len(after) > 1:
             growth = after[-1] - after[0]
             verdict = "holds" if growth <= LIMIT_MIB else "fails"

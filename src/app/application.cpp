@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <clocale>
@@ -11,6 +12,7 @@
 
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
+#include "app/heap_report.hpp"
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
@@ -30,6 +32,18 @@ void setUpTranslations() {
     bindtextdomain(STORE_GETTEXT_PACKAGE, STORE_LOCALEDIR);
     bind_textdomain_codeset(STORE_GETTEXT_PACKAGE, "UTF-8");
     textdomain(STORE_GETTEXT_PACKAGE);
+}
+
+// Pictures are decoded into buffers of a few hundred KiB on worker threads
+// and freed when their page closes. After the first such buffer is freed,
+// glibc would raise its threshold for mapping large blocks on their own and
+// serve the next ones from its arenas, which a browse through many app pages
+// leaves fragmented: resident memory grew faster than what stays in use. A
+// fixed threshold keeps large buffers mapped, so freeing one gives its pages
+// back to the system.
+void keepLargeBuffersMapped() {
+    constexpr int Threshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, Threshold);
 }
 
 // A client whose bus cannot be reached is left out, with a warning.
@@ -102,11 +116,13 @@ int commandLine(Store& store, GApplication* app, GApplicationCommandLine* invoca
 }  // namespace
 
 int run(int argc, char** argv) {
+    keepLargeBuffersMapped();
     setUpTranslations();
     setDefaultLogger(std::make_shared<Logger>(levelFromEnv()));
     routeGLibLogs();
     defaultLogger()->info("starting marrowdale-store", {{"version", STORE_VERSION}});
     addBackendDataDirs();
+    answerHeapReportIfAsked();
 
     AdwApplication* app = adw_application_new(STORE_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE);
     Store store;
