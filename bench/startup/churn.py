@@ -8,8 +8,11 @@ The first round fills what is filled once (caches, fonts, the pages); the
 growth is what the rounds after it add. After each round the store also
 tells how many bytes malloc holds in use: growing with the rounds, a leak;
 flat while resident memory grows, freed memory the allocator keeps.
+--no-animations runs the store as on a desktop set to reduce motion (GTK's
+own setting, in the store's settings.ini): what grows only with animations
+on comes with the animated page transitions.
 
-    scripts/in-env bench/startup/run --churn [--rounds N] [--steps N]
+    scripts/in-env bench/startup/run --churn [--rounds N] [--steps N] [--no-animations]
 """
 
 import argparse
@@ -76,15 +79,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=2, help="rounds, the first one included (default 2)")
     parser.add_argument("--steps", type=int, default=50, help="searches and app pages per round (default 50)")
+    parser.add_argument("--no-animations", action="store_true", help="with GTK's animations off")
     args = parser.parse_args()
 
     names = [app["name"] for app in json.loads((REPO / "data" / "demo" / "catalogue.json").read_text())["apps"]]
     processes.become_subreaper()
-    session = harness.Session(BUILD / "bench-churn", store=str(BUILD / "src" / "app" / "marrowdale-store"),
+    folder = BUILD / ("bench-churn-still" if args.no_animations else "bench-churn")
+    session = harness.Session(folder, store=str(BUILD / "src" / "app" / "marrowdale-store"),
                               demod=str(BUILD / "src" / "demod" / "marrowdale-store-demod"))
     session.env.pop("STORE_DEBUG", None)
     report = session.folder / "heap-report.txt"
     session.env["STORE_HEAP_REPORT"] = str(report)
+    if args.no_animations:
+        settings = session.folder / "config" / "gtk-4.0" / "settings.ini"
+        settings.parent.mkdir(parents=True)
+        settings.write_text("[Settings]\ngtk-enable-animations=false\n")
     try:
         session.start_environment()
         session.start_daemons()
