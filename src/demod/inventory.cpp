@@ -294,10 +294,13 @@ SearchResult Inventory::result(const App& app, const std::vector<const Offer*>& 
     SearchResult hit;
     static_cast<Package&>(hit) = package(app, *offers.front());
     for (const Offer* offer : offers) {
-        bool installed = installedRecord(offer->id, offer->backend) != nullptr;
+        const InstalledPackage* record = installedRecord(offer->id, offer->backend);
+        bool installed = record != nullptr;
+        // An installed source tells the version installed here, which an
+        // update may not have reached yet.
         hit.Sources.push_back({.Backend = offer->backend,
                                .Ref = offer->id,
-                               .Version = offer->version,
+                               .Version = installed ? record->Version : offer->version,
                                .Source = offer->remote,
                                .Installed = installed});
         hit.Installed = hit.Installed || installed;

@@ -1,11 +1,11 @@
 // The app page's "Add-Ons" section: listed in the scope the app is installed
-// in, so the add-ons of a system-wide app show as they are.
+// in, so the add-ons of a system-wide app show as they are; for an app
+// installed nowhere, in its backend's default scope.
 
 #include <glib/gi18n.h>
 
 #include "ui/addons.hpp"
 #include "ui/detail_page.hpp"
-#include "ui/detail_rules.hpp"
 #include "ui/page_host.hpp"
 
 namespace store::ui {
@@ -13,7 +13,7 @@ namespace store::ui {
 void DetailPage::applyAddons(const Package& package) {
     auto ctrl = host_.controller();
     if (package.AddonCount <= 0 || package.AppID.empty() || !ctrl) return resetAddons();
-    Scope scope = pending_ ? installedScope(*pending_) : detailScope(SearchResult{package});
+    Scope scope = installedScope(pending_ ? *pending_ : SearchResult{package});
     std::string key = package.Backend + "|" + package.AppID + "|" + scope;
     if (key == addonsKey_) return;
     resetAddons();

@@ -46,13 +46,14 @@ void DetailPage::rebuildInstallControl(const SearchResult& result) {
             GtkWidget* open = gtk_button_new_with_label(_("Open"));
             gtk_widget_add_css_class(open, "pill");
             gtk_widget_set_valign(open, GTK_ALIGN_CENTER);
-            connectSignal(open, "clicked", [app](GtkButton*) {
-                GError* error = nullptr;
-                if (!g_app_info_launch(app.get(), nullptr, nullptr, &error)) {
-                    g_warning("launch failed: %s", error->message);
-                    g_error_free(error);
-                }
-            });
+            connectSignal(open, "clicked", alive_.guard([this, app, name = rowHeading(result)](GtkButton*) {
+                              GError* error = nullptr;
+                              if (g_app_info_launch(app.get(), nullptr, nullptr, &error)) return;
+                              gchar* text = g_strdup_printf(_("Could not open %s: %s"), name.c_str(), error->message);
+                              host_.toast(text);
+                              g_free(text);
+                              g_error_free(error);
+                          }));
             gtk_box_append(GTK_BOX(box), open);
         }
         GtkWidget* trash = gtk_button_new_from_icon_name("user-trash-symbolic");
@@ -179,8 +180,10 @@ void DetailPage::OperationCompleted(const OperationView& op) {
     }
     pending_ = std::move(result);
     rebuildInstallControl(*pending_);
-    // The parent's scope decides which add-ons are there: list them again.
     if (op.State == "completed") {
+        // The installed release is another one now, or none.
+        applyReleases(applied_);
+        // The parent's scope decides which add-ons are there: list them again.
         addonsKey_.clear();
         applyAddons(*pending_);
     }

@@ -214,9 +214,8 @@ GtkWidget* DetailPage::buildBody() {
     return body;
 }
 
-void DetailPage::Show(const SearchResult& result, std::string installedVersion) {
+void DetailPage::Show(const SearchResult& result) {
     pending_ = promoteInstalled(result);
-    installedVersion_ = std::move(installedVersion);
     // A reply to the previous app's request must not land on this one.
     details_.forget();
     applyPackage(*pending_);
@@ -251,6 +250,7 @@ bool DetailPage::matchesPending(const std::string& id) const {
 }
 
 void DetailPage::applyPackage(const Package& package) {
+    applied_ = package;
     host_.icons().Apply(icon_, PickURL(package.IconURLs, package.IconURL, 128), FallbackIcon);
     std::string heading = rowHeading(package);
     adw_navigation_page_set_title(page_, heading.c_str());

@@ -33,12 +33,9 @@ public:
 
     // Where the page is pushed; without one it is never pushed.
     void attach(AdwNavigationView* nav) { navView_ = nav; }
-    // Opens the page for result.
-    void Show(const SearchResult& result) { Show(result, ""); }
-    // The same, when the opener knows which version is installed (the
-    // library): that release is marked "Installed". An offered version is no
-    // installed version, so without one no release is marked.
-    void Show(const SearchResult& result, std::string installedVersion);
+    // Opens the page for result. The version of its installed source is the
+    // release marked "Installed" (the library's rows give the version they list).
+    void Show(const SearchResult& result);
     // A details reply; the page keeps only the one it asked for last.
     void Apply(RequestTokens::Token tag, const Package& package);
     void OperationProgress(const OperationView& op);
@@ -81,7 +78,7 @@ private:
     void renderDescription(const Package& package);
     void applyReleases(const Package& package);
     void showVersionHistory(const std::string& heading, const std::vector<Release>& releases);
-    std::string installedVersion() const;
+    std::string shownInstalledVersion() const;
 
     // detail_screenshots.cpp
     void buildScreenshots();
@@ -133,7 +130,8 @@ private:
     std::string addonsKey_;
     RequestTokens addonsList_;
     std::optional<SearchResult> pending_;
-    std::string installedVersion_;
+    // The package the sections show, redrawn in part when pending_ changes.
+    Package applied_;
     RequestTokens details_;
     guint relayoutSource_ = 0;
 };

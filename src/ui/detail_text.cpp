@@ -83,8 +83,8 @@ void DetailPage::renderDescription(const Package& package) {
     gtk_widget_set_visible(GTK_WIDGET(description_), !paragraphs.empty());
 }
 
-std::string DetailPage::installedVersion() const {
-    return pending_ && pending_->Installed ? installedVersion_ : "";
+std::string DetailPage::shownInstalledVersion() const {
+    return pending_ ? installedVersion(*pending_) : "";
 }
 
 void DetailPage::applyReleases(const Package& package) {
@@ -98,7 +98,7 @@ void DetailPage::applyReleases(const Package& package) {
     gtk_widget_add_css_class(title, "title-4");
     gtk_label_set_xalign(GTK_LABEL(title), 0);
     gtk_box_append(releasesBox_, title);
-    std::string installed = installedVersion();
+    std::string installed = shownInstalledVersion();
     gtk_box_append(releasesBox_, releaseCard(releases.front(), !installed.empty() && installed == releases.front().Version));
     if (releases.size() >= 2) {
         GtkWidget* list = gtk_list_box_new();
@@ -124,7 +124,7 @@ void DetailPage::showVersionHistory(const std::string& heading, const std::vecto
     gtk_widget_set_margin_end(box, 18);
     gtk_widget_set_margin_top(box, 18);
     gtk_widget_set_margin_bottom(box, 24);
-    std::string installed = installedVersion();
+    std::string installed = shownInstalledVersion();
     for (const auto& release : releases) {
         gtk_box_append(GTK_BOX(box), releaseCard(release, !installed.empty() && installed == release.Version));
     }

@@ -115,9 +115,14 @@ std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const Operation
         auto match = std::ranges::find_if(result.Sources, [&](const SearchSource& s) { return sameSource(s, op); });
         if (match != result.Sources.end()) {
             std::rotate(result.Sources.begin(), match, match + 1);
-            result.Sources.front().Installed = true;
-            result.Sources.front().Scope = op.Scope;
+        } else {
+            // The source the install choice was made of: the page must know
+            // where the app now is, for its removal and its add-ons.
+            result.Sources.insert(result.Sources.begin(),
+                                  SearchSource{.Backend = op.Backend, .Ref = op.PackageID, .Version = result.Version});
         }
+        result.Sources.front().Installed = true;
+        result.Sources.front().Scope = op.Scope;
     } else if (op.Type == "uninstall") {
         auto removed = [&](const SearchSource& s) {
             return sameSource(s, op) && (s.Scope.empty() || s.Scope == op.Scope);
@@ -137,14 +142,21 @@ std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const Operation
 Scope installedScope(const SearchResult& result) {
     auto installed = std::ranges::find_if(result.Sources, &SearchSource::Installed);
     if (installed != result.Sources.end() && !installed->Scope.empty()) return installed->Scope;
-    return detailScope(result);
+    const Backend& backend = installed != result.Sources.end() ? installed->Backend : result.Backend;
+    return backendScopes(backend).front();
+}
+
+std::string installedVersion(const SearchResult& result) {
+    if (!result.Installed) return "";
+    auto installed = std::ranges::find_if(result.Sources, &SearchSource::Installed);
+    return installed != result.Sources.end() ? installed->Version : "";
 }
 
 UninstallTarget uninstallTarget(const SearchResult& result) {
     auto installed = std::ranges::find_if(result.Sources, &SearchSource::Installed);
     if (installed != result.Sources.end()) return {installed->Ref, installed->Backend, installedScope(result)};
     auto [id, backend] = detailTarget(result);
-    return {id, backend, installedScope(result)};
+    return {id, backend, backendScopes(backend).front()};
 }
 
 std::string percentText(const char* format, double progress) {

@@ -35,19 +35,26 @@ SearchResult promoteInstalled(SearchResult result);
 bool opRefersToResult(const SearchResult& result, const OperationView& op);
 
 // The hit after a completed operation. A completed install marks the
-// operation's source installed in the operation's scope and puts it first; a
+// operation's source installed in the operation's scope and puts it first (a
+// hit without that source, such as one with no source list, gets it); a
 // completed uninstall makes the hit not installed but clears only the source
 // it removed (same backend, ref and scope), so a source still installed keeps
 // its mark in the install choices. Other events change nothing. The flag
 // tells whether the operation refers to the hit at all.
 std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const OperationView& op);
 
-// Where the hit is installed: the first installed source's scope, else the
-// scope the page asks details from. Add-ons and removals go there.
+// Where the hit is installed: its installed source's scope. A hit installed
+// nowhere (or that does not say where) has its backend's default scope, never
+// the scope of whichever daemon happened to answer the search first. Add-ons
+// are listed and installed there, and removals go there.
 Scope installedScope(const SearchResult& result);
 
+// The version of the hit's installed source; empty when it is not installed.
+std::string installedVersion(const SearchResult& result);
+
 // What an uninstall of the hit removes: the installed source (its ref and
-// backend), else the hit's detail target; in installedScope.
+// backend) in installedScope, else the hit's detail target in its backend's
+// default scope.
 struct UninstallTarget {
     std::string ID;
     store::Backend Backend;

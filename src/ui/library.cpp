@@ -6,6 +6,7 @@
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
+#include "ui/addons.hpp"
 #include "ui/helpers.hpp"
 #include "ui/icon_address.hpp"
 
@@ -299,9 +300,9 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
         gtk_box_append(GTK_BOX(actions), donationButton(host_.gtkWindow(), package.AppStream->DonationURL));
     }
     if (package.AddonCount > 0) {
-        // The add-ons dialog is not part of the store yet; until then the
-        // button shows the count without acting.
-        gtk_box_append(GTK_BOX(actions), addonButton(static_cast<int>(package.AddonCount), nullptr));
+        // The add-ons of the installation this row is: listed in its scope.
+        auto open = alive_.guard([this, package] { openAddonsDialog(host_, package.Scope, package); });
+        gtk_box_append(GTK_BOX(actions), addonButton(static_cast<int>(package.AddonCount), open));
     }
     out.uninstall = gtk_button_new_from_icon_name(TrashIcon);
     gtk_widget_add_css_class(out.uninstall, "flat");

@@ -56,6 +56,38 @@ def installs(s, role):
     return [c["args"] for c in s.calls(role) if c["member"] == "Install"]
 
 
+def calls_of(s, member):
+    """The arguments of each call of member, per daemon."""
+    return {role: [c["args"] for c in s.calls(role) if c["member"] == member] for role in ("system", "user")}
+
+
+def confirm_uninstall(window):
+    window.find("button", "Uninstall").click()
+    window.find("alert", re.compile("^Uninstall ")).find("button", "Uninstall").click()
+
+
+def scroll_into_sight(s, window, node):
+    """Turns the mouse wheel over the window until node is wholly inside it."""
+    window_box = window.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+    def in_sight():
+        box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        if box.y >= 0 and box.y + box.height <= window_box.height:
+            return True
+        pyatspi.Registry.generateMouseEvent(window_box.width // 2, window_box.height // 2,
+                                            "b5c" if box.y > 0 else "b4c")
+        return False
+
+    s.wait(in_sight, f"{node} in sight")
+    return node
+
+
+def release_marked(window, version):
+    """Whether the release card of version on screen carries the "Installed" mark."""
+    card = window.find("label", version).accessible.parent
+    return any(child is not None and child.name == "Installed" for child in card)
+
+
 def start_store(s, path=None):
     """The store, looking for programs only in path when given (the root has
     run0 in /usr/bin, so the usual PATH always escalates)."""
@@ -254,11 +286,75 @@ def add_ons_without_a_name_or_that_fail_show_as_they_are(s):
     addon_button(window, "Cloud Sync", "Install").click()
     window.find("label", "Operation failed: the add-on server refused the download (403 Forbidden)", timeout=20)
     addon_button(window, "Cloud Sync", "Install")
-    # Asked of whichever daemon's source the merged hit names first.
-    adds = installs(s, "system") + installs(s, "user")
-    assert adds == [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]], adds
+    adds = calls_of(s, "Install")
+    assert adds == {"system": [], "user": [["photos.shutterleaf.Shutterleaf.Sync.Cloud", "flatpak"]]}, adds
     s.screenshot("addons")
 
+
+@scenario(timeout=60)
+def add_ons_of_an_app_installed_nowhere_go_to_its_default_scope(s):
+    # The system daemon answers the search first, and its scope comes first
+    # in the merged hit; a flatpak app's add-ons still belong to this user.
+    window = open_app(s, "Shutterleaf", user=["--delay=Search:400"])
+    addon_button(window, "Film Looks & Grain", "Install").click()
+    addon_button(window, "Film Looks & Grain", "Remove", timeout=20)
+    window.find("button", "Back").click()
+    window.find("button", "Manage Add-Ons (3)").click()
+    window.find("label", "Add-Ons for Shutterleaf")
+    s.wait(lambda: len(calls_of(s, "ListAddons")["user"]) == 2, "the dialog's listing")
+    listings, adds = calls_of(s, "ListAddons"), calls_of(s, "Install")
+    assert listings["system"] == [], listings
+    assert adds == {"system": [], "user": [["photos.shutterleaf.Shutterleaf.Presets.Film", "flatpak"]]}, adds
+
+
+@scenario(timeout=60)
+def installed_for_all_users_from_the_menu_it_is_marked_and_removed_there(s):
+    window = open_app(s, "Ferrylink")
+    assert not release_marked(window, "1.1.0")
+    choose(s, window, "Install for all users")
+    window.find("label", "Operation completed")
+    s.wait(lambda: release_marked(window, "1.1.0"), "the installed release marked")
+    confirm_uninstall(window)
+    s.wait(lambda: window.has("toggle button", "Choose a source"), "the install choices back")
+    removals = calls_of(s, "Uninstall")
+    assert removals == {"system": [["net.ferrylink.Ferrylink", "flatpak"]], "user": []}, removals
+    assert not window.has("label", re.compile("Operation failed"))
+    s.wait(lambda: not release_marked(window, "1.1.0"), "the mark gone")
+
+
+@scenario(timeout=60)
+def an_installed_hit_marks_the_release_it_has(s):
+    # Tidewater 4.1.0 is installed for all users; 4.2.0 is offered.
+    window = open_app(s, "Tidewater")
+    window.find("label", "What's New")
+    assert not release_marked(window, "4.2.0")
+    open_cell(s, scroll_into_sight(s, window, window.find("button", "Version History")))
+    window.find("label", "Tidewater Releases")
+    assert release_marked(window, "4.1.0")
+    assert not release_marked(window, "4.2.0")
+
+
+@scenario(timeout=60)
+def an_install_the_daemon_refuses_to_start_gives_the_buttons_back(s):
+    window = open_app(s, "Shutterleaf", user=["--fail=Install:no space left on device"])
+    for label, button in (("the app", lambda: window.find("button", "Install")),
+                          ("an add-on", lambda: addon_button(window, "Film Looks & Grain", "Install"))):
+        asked = len(installs(s, "user"))
+        button().click()
+        # Asked, so the click has made the button busy.
+        s.wait(lambda: len(installs(s, "user")) == asked + 1, f"the install of {label} asked")
+        s.wait(lambda: "sensitive" in button().states, f"the button of {label} back")
+    assert installs(s, "system") == [], s.calls("system")
+    window.find("label", "install: no space left on device")
+
+
+@scenario(timeout=60)
+def a_removal_the_daemon_refuses_to_start_gives_the_button_back(s):
+    window = open_app(s, "Tidewater", system=["--fail=Uninstall:the package database is locked"])
+    confirm_uninstall(window)
+    s.wait(lambda: calls_of(s, "Uninstall")["system"], "the removal asked")
+    window.find("label", "uninstall: the package database is locked")
+    s.wait(lambda: "sensitive" in window.find("button", "Uninstall").states, "the uninstall button back")
 
 @scenario(timeout=90)
 def the_add_ons_dialog_names_every_control_wide_and_narrow(s):
@@ -291,13 +387,14 @@ def an_app_that_counts_add_ons_it_cannot_list(s):
     s.press("Escape")
     s.wait(lambda: not window.has("label", "No add-ons available"), "the dialog closed")
     def listings():
-        # Asked of whichever daemon's source the merged hit names first.
-        return s.members("system").count("ListAddons") + s.members("user").count("ListAddons")
+        # Installed nowhere: asked where a flatpak app installs by default.
+        return s.members("user").count("ListAddons")
 
     before = listings()
     open_cell(s, window.find("table cell", "Atlas Tiles"))
     window.find("label", "Learn countries, capitals and flags")
     s.wait(lambda: listings() > before, "the page's listing")
+    assert "ListAddons" not in s.members("system"), s.calls("system")
     # The section stands while the list is asked for, and goes with the empty answer.
     s.wait(lambda: not window.has("label", "Add-Ons"), "no add-on section")
 

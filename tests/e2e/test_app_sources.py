@@ -63,6 +63,18 @@ def open_starts_the_apps_own_command(s):
 
 
 @scenario(timeout=60)
+def an_open_that_fails_tells_why(s):
+    # The app's entry names a working folder that is not there.
+    entries = s.folder / "data" / "applications"
+    entries.mkdir(parents=True)
+    (entries / "org.tidewater.Tidewater.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Tidewater\nExec=true\nPath=/nonexistent-folder\n")
+    window = open_app(s, "Tidewater")
+    window.find("button", "Open").click()
+    window.find("label", re.compile(r"^Could not open Tidewater: .*/nonexistent-folder"))
+
+
+@scenario(timeout=60)
 def an_app_installed_here_opens_from_its_new_entry(s):
     entries = desktop_entries(s)
     window = open_app(s, "Tectonica", system=entries["system"], user=entries["user"])

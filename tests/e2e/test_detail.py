@@ -12,6 +12,8 @@ from test_explore import open_cell, search
 DEMO = Path(__file__).resolve().parents[2] / "data" / "demo" / "catalogue.json"
 # 600 bytes of notes end inside "é"; the rest of the notes is cut away.
 LONG_NOTES = "<p>" + "a" * 599 + "é and more &amp; more</p>"
+# An address over three lines, to click in the middle of.
+GUIDES = "https://lumenpress.example/guides/" + "/".join(f"chapter-{n}" for n in range(1, 25))
 
 
 def ago(**delta):
@@ -44,6 +46,7 @@ def catalogue(folder):
                     "Lumenpress sets **type for print** and screen (manual at https://lumenpress.example/manual).",
                     "**Bold https://not.a.link/ here** and https://lumenpress.example/help, then "
                     "https://lumenpress.example/forum for questions.",
+                    f"Every guide: {GUIDES}",
                 ],
                 "releases": [
                     {"version": "2.0.1", "date": ago(days=3).astimezone(offset).isoformat(timespec="seconds"),
@@ -125,6 +128,49 @@ def version_history_opens_the_releases_page(s):
     notes = window.find("label", re.compile("^a{599}…$"))  # cut before the "é" that straddles 600 bytes
     assert notes.name.endswith("…"), notes.name
     s.screenshot("releases")
+
+
+def web_browser(s):
+    """The store's web browser for this scenario: a program that only notes
+    each address it is given. Gives the note's path."""
+    note = s.folder / "opened-addresses"
+    program = s.folder / "note-address"
+    program.write_text(f"#!/bin/sh\necho \"$1\" >> '{note}'\n")
+    program.chmod(0o755)
+    entries = s.folder / "data" / "applications"
+    entries.mkdir(parents=True, exist_ok=True)
+    (entries / "note-address.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Note address\n"
+        f"Exec={program} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    config = s.folder / "config"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text("[Default Applications]\n"
+                                          "x-scheme-handler/http=note-address.desktop\n"
+                                          "x-scheme-handler/https=note-address.desktop\n")
+    return note
+
+
+def click_text(s, node, text):
+    """Clicks the middle of the first character of text in node's text."""
+    import pyatspi
+    offset = node.text.index(text)
+    x, y, width, height = node.accessible.queryText().getCharacterExtents(offset, pyatspi.WINDOW_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "b1c")
+
+
+@scenario(timeout=60)
+def a_link_in_the_description_opens_in_the_browser(s):
+    note = web_browser(s)
+    window = open_app(s, "Lumenpress")
+    description = s.wait(lambda: [n for n in window.find_all("text") if GUIDES in n.text], "the description")[0]
+    # Within the address's second line: the click lands on it even a few
+    # pixels off, as the reported positions are on this screen.
+    click_text(s, description, "chapter-10")
+    s.wait(note.exists, "an address opened")
+    assert note.read_text().splitlines() == [GUIDES], note.read_text()
+    # A click beside the links opens nothing.
+    click_text(s, description, "Every guide")
+    s.stays(lambda: len(note.read_text().splitlines()) == 1, "nothing more opened", 1)
 
 
 @scenario(timeout=60)

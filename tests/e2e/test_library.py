@@ -5,6 +5,7 @@ import shutil
 from pathlib import Path
 
 from harness import scenario
+from test_app_actions import addon_button, calls_of, release_marked, scroll_into_sight
 from test_explore import open_cell
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
@@ -242,3 +243,39 @@ def opening_an_installed_app_shows_its_page_and_back_returns(s):
     window.find("label", "1 of 19 Installed Apps")
     s.wait(lambda: not window.has("label", "Read e-books and keep your library tidy"), "the app page to go")
     assert [r.name for r in installed_rows(window)] == ["Shelfmark"], installed_rows(window)
+
+
+def open_row(s, window, text, name):
+    """Filters the installed list down to the row of name and gives that row."""
+    s.press("<Control>f")
+    window.find("entry", "Search your library...")
+    s.type(text)
+    return s.wait(lambda: [r for r in installed_rows(window) if r.name == name], f"the {name} row")[0]
+
+
+@scenario(timeout=60)
+def an_installed_apps_add_ons_open_in_its_scope(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    # Tidewater is installed for all users.
+    open_row(s, window, "tide", "Tidewater").find("button", "Manage Add-Ons (2)").click()
+    dialog = window.find("dialog", "Add-Ons for Tidewater")
+    addon_button(dialog, "Extra Codecs", "Install").click()
+    addon_button(dialog, "Extra Codecs", "Remove", timeout=20)
+    assert calls_of(s, "ListAddons") == {"system": [["org.tidewater.Tidewater", "flatpak"]], "user": []}, s.calls("user")
+    adds = calls_of(s, "Install")
+    assert adds == {"system": [["org.tidewater.Tidewater.Codecs.Extra", "flatpak"]], "user": []}, adds
+
+
+@scenario(timeout=60)
+def an_installed_apps_page_marks_the_release_it_has(s):
+    window = start(s)
+    window.find("label", "19 Installed Apps")
+    # 4.1.0 installed, 4.2.0 offered.
+    open_cell(s, open_row(s, window, "tide", "Tidewater"))
+    window.find("label", "What's New")
+    assert not release_marked(window, "4.2.0")
+    open_cell(s, scroll_into_sight(s, window, window.find("button", "Version History")))
+    window.find("label", "Tidewater Releases")
+    assert release_marked(window, "4.1.0")
+    assert not release_marked(window, "4.2.0")

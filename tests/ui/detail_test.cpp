@@ -74,8 +74,8 @@ struct DetailTest : ::testing::Test {
     // Each Show asks for details on a pool thread, which a loaded machine may
     // run after the test: a test ends once every request has been made.
     void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
-    void show(ui::DetailPage& page, const SearchResult& result, std::string installedVersion = "") {
-        page.Show(result, std::move(installedVersion));
+    void show(ui::DetailPage& page, const SearchResult& result) {
+        page.Show(result);
         ++shown;
     }
     GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
@@ -124,20 +124,35 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
     EXPECT_NE(findText(root(page), "Second app"), nullptr);
 }
 
-TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
+// "Installed" marks, on the page (less the size tile's caption) and in the
+// version history.
+std::pair<int, int> installedMarks(FakeHost& host, ui::DetailPage& page) {
+    int onPage = countText(GTK_WIDGET(page.page()), "Installed") - 1;
+    auto* row = findWidget(GTK_WIDGET(page.page()), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
+    if (row == nullptr) return {onPage, -1};
+    g_signal_emit_by_name(row, "activated");
+    AdwNavigationPage* history = adw_navigation_view_get_visible_page(host.navigation());
+    if (history == page.page()) return {onPage, -1};
+    EXPECT_STREQ(adw_navigation_page_get_title(history), "Tidewater Releases");
+    int inHistory = countText(GTK_WIDGET(history), "Installed");
+    adw_navigation_view_pop(host.navigation());
+    drainMainLoop();
+    return {onPage, inHistory};
+}
+
+TEST_F(DetailTest, TheInstalledSourcesReleaseIsMarked) {
     struct Case {
         const char* what;
         bool installed;
-        std::string installedVersion;
-        int marksOnPage;
-        int marksInHistory;
+        std::string sourceVersion;
+        std::pair<int, int> marks;
     };
     const Case cases[] = {
-        // The offered 4.2.0 is not what is installed while an update is pending.
-        {"an older version installed", true, "4.1.0", 0, 1},
-        {"the newest installed", true, "4.2.0", 1, 1},
-        {"installed, version unknown", true, "", 0, 0},
-        {"not installed", false, "4.1.0", 0, 0},
+        // The hit offers 4.2.0; an update is pending for the 4.1.0 installed.
+        {"an older version installed", true, "4.1.0", {0, 1}},
+        {"the newest installed", true, "4.2.0", {1, 1}},
+        {"installed, version unknown", true, "", {0, 0}},
+        {"not installed", false, "4.1.0", {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,20 +160,34 @@ TEST_F(DetailTest, OnlyTheKnownInstalledReleaseIsMarked) {
         page.attach(host.navigation());
         SearchResult result = tidewater();
         result.Installed = c.installed;
-        show(page, result, c.installedVersion);
-        EXPECT_EQ(countText(root(page), "Installed") - 1, c.marksOnPage);  // less the size tile's caption
-
-        auto* row = findWidget(root(page), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
-        ASSERT_NE(row, nullptr);
-        g_signal_emit_by_name(row, "activated");
-        AdwNavigationPage* history = adw_navigation_view_get_visible_page(host.navigation());
-        ASSERT_NE(history, page.page());
-        EXPECT_STREQ(adw_navigation_page_get_title(history), "Tidewater Releases");
-        EXPECT_EQ(countText(GTK_WIDGET(history), "Installed"), c.marksInHistory);
-        adw_navigation_view_pop(host.navigation());
+        result.Sources[0].Installed = c.installed;
+        result.Sources[0].Version = c.sourceVersion;
+        show(page, result);
+        EXPECT_EQ(installedMarks(host, page), c.marks);
         adw_navigation_view_pop(host.navigation());
         drainMainLoop();
     }
+}
+
+TEST_F(DetailTest, AnInstallOrRemovalThatCompletesMovesTheMark) {
+    ui::DetailPage page(host);
+    page.attach(host.navigation());
+    show(page, tidewater());
+    ASSERT_EQ(installedMarks(host, page), std::make_pair(0, 0));
+    struct Step {
+        const char* type;
+        std::pair<int, int> marks;
+    };
+    for (const Step& step : {Step{"install", {1, 1}}, Step{"uninstall", {0, 0}}}) {
+        SCOPED_TRACE(step.type);
+        page.OperationCompleted({.Type = step.type,
+                                 .Scope = "user",
+                                 .Backend = "flatpak",
+                                 .PackageID = "org.tidewater.Tidewater",
+                                 .State = "completed"});
+        EXPECT_EQ(installedMarks(host, page), step.marks);
+    }
+    ++shown;  // the fresh details asked for after the install
 }
 
 TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
@@ -212,6 +241,49 @@ TEST_F(DetailTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
     EXPECT_TRUE(gtk_widget_get_sensitive(clicked));
     EXPECT_TRUE(runUntil([&] { return removed.load(); }));
     g_object_unref(clicked);
+}
+
+// Installed for all users from the page, then removed from it: the removal
+// goes where the install went, whatever sources the hit came with.
+TEST_F(DetailTest, ARemovalGoesWhereTheInstallWent) {
+    struct Case {
+        const char* what;
+        std::vector<SearchSource> sources;
+    };
+    const Case cases[] = {
+        {"a hit without sources", {}},
+        {"a hit both daemons report, this user's first",
+         {{.Backend = "flatpak", .Ref = "org.tidewater.Tidewater", .Scope = "user"},
+          {.Backend = "flatpak", .Ref = "org.tidewater.Tidewater", .Scope = "system"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> removed = false;
+        EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "system"))
+            .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
+                removed = true;
+                return Result<std::string>("op");
+            });
+        ui::DetailPage page(host);
+        SearchResult result = tidewater();
+        result.Sources = c.sources;
+        show(page, result);
+        page.OperationCompleted({.Type = "install",
+                                 .Scope = "system",
+                                 .Backend = "flatpak",
+                                 .PackageID = "org.tidewater.Tidewater",
+                                 .State = "completed"});
+        ++shown;  // the fresh details asked for after the install
+        GtkWidget* trash = trashButton(page);
+        ASSERT_NE(trash, nullptr);
+        g_signal_emit_by_name(trash, "clicked");
+        AdwDialog* dialog = adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()));
+        ASSERT_NE(dialog, nullptr);
+        g_signal_emit_by_name(dialog, "response", "uninstall");
+        adw_dialog_force_close(dialog);
+        EXPECT_TRUE(runUntil([&] { return removed.load(); }));
+        ::testing::Mock::VerifyAndClearExpectations(ctrl.get());
+    }
 }
 
 TEST(DescriptionView, LinksCountCharactersAndSkipBold) {

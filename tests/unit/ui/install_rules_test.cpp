@@ -115,6 +115,10 @@ TEST(InstallRules, ResultAfterOperation) {
         {"uninstall of the last installed source", hit({source("flatpak", "org.a.App", "", true, "user"), apt}),
          {.Type = "uninstall", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
          true, false, {source("flatpak", "org.a.App", "", false, "user"), apt}},
+        // Without a source the page would not know where to remove it from.
+        {"install of a hit without sources gives it its installed source", hit({}),
+         {.Type = "install", .Scope = "system", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"},
+         true, true, {source("flatpak", "org.a.App", "", true, "system")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,15 +166,67 @@ TEST(InstallRules, RemovingOneOfTwoInstalledSourcesMarksTheOther) {
     }
 }
 
-TEST(InstallRules, UninstallGoesWhereTheAppIsInstalled) {
-    SearchResult result = hit({source("apt", "app"), source("flatpak", "org.a.App", "", true, "system")});
-    UninstallTarget target = uninstallTarget(result);
+TEST(InstallRules, AddOnsAndRemovalsGoWhereTheAppIsInstalled) {
+    struct Case {
+        const char* what;
+        SearchResult result;
+        const char* scope;
+        UninstallTarget target;
+    };
+    SearchResult bareApt;
+    bareApt.ID = "app";
+    bareApt.Backend = "apt";
+    const Case cases[] = {
+        {"the installed source's scope",
+         hit({source("apt", "app", "", false, "system"), source("flatpak", "org.a.App", "", true, "system")}),
+         "system", {"org.a.App", "flatpak", "system"}},
+        {"an installed source that names no scope: its backend's default",
+         hit({source("apt", "app"), source("flatpak", "org.a.App", "", true)}), "user",
+         {"org.a.App", "flatpak", "user"}},
+        // The system daemon answered the search first: its scope is stamped
+        // on the first source, but the app is installed nowhere.
+        {"installed nowhere: the backend's default, not the first answer's scope",
+         hit({source("flatpak", "org.a.App", "", false, "system"), source("flatpak", "org.a.App", "", false, "user")}),
+         "user", {"org.a.App", "flatpak", "user"}},
+        {"a hit without sources: its backend's default", bareApt, "system", {"app", "apt", "system"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(installedScope(c.result), c.scope);
+        UninstallTarget target = uninstallTarget(c.result);
+        EXPECT_EQ(target.ID, c.target.ID);
+        EXPECT_EQ(target.Backend, c.target.Backend);
+        EXPECT_EQ(target.Scope, c.target.Scope);
+    }
+}
+
+// Installed for all users from the menu of a hit without sources: its removal
+// goes there too.
+TEST(InstallRules, AnInstallThatCompletesTellsWhereToRemoveFrom) {
+    SearchResult shown = hit({});
+    auto [after, refers] = resultAfterOp(
+        shown, {.Type = "install", .Scope = "system", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"});
+    ASSERT_TRUE(refers);
+    UninstallTarget target = uninstallTarget(after);
     EXPECT_EQ(target.ID, "org.a.App");
     EXPECT_EQ(target.Backend, "flatpak");
     EXPECT_EQ(target.Scope, "system");
-    EXPECT_EQ(installedScope(result), "system");
-    // Nothing installed: the scope details are asked from.
-    EXPECT_EQ(installedScope(hit({source("flatpak", "org.a.App")})), "user");
+}
+
+TEST(InstallRules, TheInstalledVersionIsTheInstalledSources) {
+    SearchResult result = hit({source("apt", "app"), source("flatpak", "org.a.App", "", true, "system")});
+    result.Version = "2.0";
+    result.Sources[0].Version = "2.0";
+    result.Sources[1].Version = "1.9";
+    EXPECT_EQ(installedVersion(result), "");  // the hit does not say it is installed
+    result.Installed = true;
+    EXPECT_EQ(installedVersion(result), "1.9");
+    // A hit without sources installs the version it offers.
+    SearchResult bare = hit({});
+    bare.Version = "3.1";
+    auto [after, refers] = resultAfterOp(
+        bare, {.Type = "install", .Scope = "user", .Backend = "flatpak", .PackageID = "org.a.App", .State = "completed"});
+    EXPECT_EQ(installedVersion(after), "3.1");
 }
 
 TEST(InstallRules, PercentIsTruncated) {
