@@ -72,6 +72,7 @@ def an_open_that_fails_tells_why(s):
     window = open_app(s, "Tidewater")
     window.find("button", "Open").click()
     window.find("label", re.compile(r"^Could not open Tidewater: .*/nonexistent-folder"))
+    s.screenshot("toast")
 
 
 @scenario(timeout=60)

@@ -279,3 +279,4 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     window.find("label", "Tidewater Releases")
     assert release_marked(window, "4.1.0")
     assert not release_marked(window, "4.2.0")
+    s.screenshot("releases")
