@@ -1,7 +1,9 @@
 """An app's page in action: its screenshots, installing from a chosen source and
-scope with progress, opening, removing, and its add-ons on the page and in the
-dialog (also nameless, failing, or counted but not listed), against the demo
-catalogue; screenshots served in every form against a fixture catalogue."""
+scope with progress, opening, removing (where the app is installed), the release
+marked installed, starts the daemon refuses, and its add-ons on the page and in
+the dialog (in the scope the app is installed in or its backend's default; also
+nameless, failing, or counted but not listed), against the demo catalogue;
+screenshots served in every form against a fixture catalogue."""
 
 import ctypes
 import re

@@ -2,7 +2,7 @@
 and scopes with and without an escalation tool and with a source switched off,
 an install that fails, an app installed from two sources that loses one, and
 "Open" running the command of the app's desktop entry, which the reference
-daemons keep for their installed apps."""
+daemons keep for their installed apps, or telling why it could not."""
 
 import json
 import re

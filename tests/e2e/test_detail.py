@@ -1,5 +1,6 @@
-"""An app's page: its header, statistics, links, pills, description and releases,
-on a catalogue written for each scenario so that release dates are relative to now."""
+"""An app's page: its header, statistics, links, pills, description (whose links
+open in the browser) and releases, on a catalogue written for each scenario so
+that release dates are relative to now."""
 
 import json
 import re

@@ -1,4 +1,5 @@
-"""The library: installed apps, pending updates and tasks."""
+"""The library: installed apps (their add-ons and their pages), pending updates
+and tasks."""
 
 import re
 import shutil

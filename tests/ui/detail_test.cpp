@@ -1,5 +1,6 @@
 // The app page on a fake host: which details replies it takes, what each
-// section shows, which release it marks installed, and its description's links.
+// section shows, which release it marks installed, where a removal goes, and
+// its description's links.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
