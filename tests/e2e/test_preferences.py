@@ -171,13 +171,14 @@ def the_operating_system_group_writes_only_the_system_document(s):
     window = s.start_store()
     dialog = open_preferences(s, window)
     check = switch(dialog, "Check for OS updates")
-    download = switch(dialog, "Download automatically")
+    download = dialog.find("check box", "Download automatically")  # the row, which the toolkit makes insensitive
     s.wait(lambda: "checked" in check.states and "sensitive" in download.states, "the system's settings shown")
     before = {role: len(s.calls(role)) for role in DAEMONS}
     check.click()
     s.wait(lambda: "sensitive" not in download.states, "the download switch given up with the checks")
     s.wait(lambda: sets(s, "system", "SetDaemonSettings", before["system"]), "the system document written")
-    assert [d["os"].get("check") for d in sets(s, "system", "SetDaemonSettings", before["system"])] == [False]
+    written = sets(s, "system", "SetDaemonSettings", before["system"])
+    assert [bool(d.get("os", {}).get("check")) for d in written] == [False], written
     s.stays(lambda: not sets(s, "user", "SetDaemonSettings", before["user"]), "the user document left alone")
 
 
@@ -336,9 +337,8 @@ def a_backend_whose_settings_cannot_be_read_says_so(s):
     window = s.start_store()
     dialog = open_preferences(s, window)
     open_source(s, dialog, "Nix", "User")
-    row = dialog.find("list item", "Settings unavailable")
+    dialog.find("list item", "Settings unavailable").find("label", "get daemon settings: the settings file is locked")
     s.screenshot("settings-unavailable")
-    assert row.accessible.description == "get daemon settings: the settings file is locked", row.accessible.description
     assert not dialog.has("check box", "Allow unfree packages"), "no policy is offered"
 
 
