@@ -24,16 +24,23 @@ Error waitFailure(GError* error, const Context& ctx) {
 
 // The text of an error reply: its message, or its name when the body starts
 // with no string.
-Error errorReplyText(GDBusMessage* reply) {
+std::string errorReplyText(GDBusMessage* reply) {
     GVariant* body = g_dbus_message_get_body(reply);
     if (body != nullptr && g_variant_n_children(body) > 0) {
         VariantPtr first(g_variant_get_child_value(body, 0));
-        if (g_variant_is_of_type(first.get(), G_VARIANT_TYPE_STRING)) {
-            return Error(g_variant_get_string(first.get(), nullptr));
-        }
+        if (g_variant_is_of_type(first.get(), G_VARIANT_TYPE_STRING)) return g_variant_get_string(first.get(), nullptr);
     }
     const char* name = g_dbus_message_get_error_name(reply);
-    return Error(name != nullptr ? name : "");
+    return name != nullptr ? name : "";
+}
+
+Error errorReply(GDBusMessage* reply) {
+    const char* name = g_dbus_message_get_error_name(reply);
+    // ServiceUnknown: nobody owns the name, and the bus could not start an owner.
+    bool noOwner = g_strcmp0(name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0 ||
+                   g_strcmp0(name, "org.freedesktop.DBus.Error.NameHasNoOwner") == 0;
+    if (noOwner) return Error(errorReplyText(reply), ErrNameHasNoOwner);
+    return Error(errorReplyText(reply));
 }
 
 Result<GVariant*> argumentsBody(const std::vector<std::string>& args) {
@@ -79,7 +86,7 @@ Result<VariantPtr> callMethod(GDBusConnection* conn, const MethodCall& call, con
         conn, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, timeout, nullptr, ctx.cancellable(), &error));
     if (!reply) return std::unexpected(waitFailure(error, ctx));
     if (g_dbus_message_get_message_type(reply.get()) == G_DBUS_MESSAGE_TYPE_ERROR) {
-        return std::unexpected(errorReplyText(reply.get()));
+        return std::unexpected(errorReply(reply.get()));
     }
 
     GVariant* values = g_dbus_message_get_body(reply.get());

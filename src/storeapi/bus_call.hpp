@@ -36,6 +36,10 @@ struct VariantUnref {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
+// Reachable through is() in the error of a call whose destination name has
+// no owner on the bus: the daemon is not running. Its text is never shown.
+inline const Error ErrNameHasNoOwner("the bus name has no owner");
+
 struct MethodCall {
     std::string destination;
     std::string objectPath;

@@ -39,10 +39,7 @@ void install(PageHost& host, const std::string& text, const std::string& title, 
         });
 }
 
-void confirmFlatpakrefInstall(PageHost& host, const std::string& text, const FlatpakRef& ref) {
-    auto ctrl = host.controller();
-    if (!ctrl) return;
-    DaemonStatus status = ctrl->Status();
+void presentConfirmation(PageHost& host, const std::string& text, const FlatpakRef& ref, DaemonStatus status) {
     if (!status.Ready()) {
         host.toast(_("Store daemons unavailable - cannot install"));
         return;
@@ -73,6 +70,15 @@ void confirmFlatpakrefInstall(PageHost& host, const std::string& text, const Fla
                       if (scope == "user" || scope == "system") install(host, text, title, scope);
                   }));
     adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
+}
+
+void confirmFlatpakrefInstall(PageHost& host, const std::string& text, const FlatpakRef& ref) {
+    auto ctrl = host.controller();
+    if (!ctrl) return;
+    // Status pings both daemons: a hung one holds its ping until it times out.
+    runInBackground(
+        host.alive(), [ctrl] { return ctrl->Status(); },
+        [&host, text, ref](DaemonStatus status) { presentConfirmation(host, text, ref, status); });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <glib/gi18n.h>
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "base/signal.hpp"
 #include "ui/text_rules.hpp"
@@ -10,6 +12,13 @@
 namespace store::ui {
 
 namespace {
+
+// The operations whose licence question is on screen, once per question (a
+// daemon may ask twice). Main thread only.
+std::multiset<std::string>& openQuestions() {
+    static std::multiset<std::string> ids;
+    return ids;
+}
 
 // Runs in the background; gives the toast to show, if any.
 std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const OperationView& view,
@@ -34,6 +43,10 @@ std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const
 
 }  // namespace
 
+bool licenceQuestionOpen(const std::string& operationID) {
+    return openQuestions().contains(operationID);
+}
+
 void showLicensePrompt(PageHost& host, const OperationView& view, const std::vector<std::string>& packages) {
     if (packages.empty()) return;
     std::string lines;
@@ -55,6 +68,8 @@ void showLicensePrompt(PageHost& host, const OperationView& view, const std::vec
     adw_alert_dialog_set_response_appearance(alert, "accept", ADW_RESPONSE_SUGGESTED);
     adw_alert_dialog_set_default_response(alert, "accept");
     adw_alert_dialog_set_close_response(alert, "cancel");
+    openQuestions().insert(view.ID);
+    connectSignal(dialog, "closed", [id = view.ID](AdwDialog*) { openQuestions().erase(openQuestions().find(id)); });
     // The dialog may be answered after the host is gone.
     connectSignal(dialog, "response",
                   host.alive().guard([&host, view, packages](AdwAlertDialog*, const char* response) {

@@ -26,22 +26,8 @@ constexpr std::array<FixedHistoryChoice, 6> HistoryTable{{
     {N_("All time"), 0},
 }};
 
-// Addresses a backend fetches from; anything else (a path, "ext::", a bare
-// word) is refused before it reaches the daemon.
-constexpr std::array<std::string_view, 4> AllowedSchemes{"https", "http", "file", "oci"};
-
 bool hasControl(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-bool hasAllowedScheme(std::string_view url) {
-    // apt writes "URI suite component...": only the first word is the address.
-    std::string_view address = url.substr(0, url.find(' '));
-    auto colon = address.find("://");
-    if (colon == std::string_view::npos || colon + 3 == address.size()) return false;
-    std::string scheme(address.substr(0, colon));
-    std::ranges::transform(scheme, scheme.begin(), [](char c) { return g_ascii_tolower(c); });
-    return std::ranges::find(AllowedSchemes, scheme) != AllowedSchemes.end();
 }
 
 }  // namespace
@@ -156,7 +142,6 @@ std::optional<std::string> repositoryProblem(std::string_view name, std::string_
     if (url.empty()) return _("Repository address is required");
     if (hasControl(url)) return _("Repository address must not contain control characters");
     if (url.starts_with('-')) return _("Repository address must not start with \"-\"");
-    if (!hasAllowedScheme(url)) return _("Repository address must start with https://, http://, file:// or oci://");
     return std::nullopt;
 }
 

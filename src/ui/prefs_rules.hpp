@@ -72,10 +72,10 @@ std::vector<Backend> savedOrder(const std::vector<Backend>& displayed, const std
 std::vector<Backend> withSourceEnabled(const std::vector<Backend>& disabled, const Backend& backend, bool enabled);
 
 // Why a repository cannot be sent, as a translated sentence; nothing when it
-// can. Names and addresses refuse control characters and a leading "-" (a
-// backend tool would read it as an option); an address needs one of the
-// allowed schemes, optionally followed by apt's suite and components
-// ("https://deb.example/debian trixie main").
+// can. Only what is plainly broken is refused: an empty name or address,
+// control characters, a leading "-" (a backend tool would read it as an
+// option). Whether "ppa:owner/name" or a git address suits a backend is the
+// daemon's to judge.
 std::optional<std::string> repositoryProblem(std::string_view name, std::string_view url);
 
 // text without surrounding white space.

@@ -1,6 +1,7 @@
 #include "ui/settings_writer.hpp"
 
 #include "core/errors.hpp"
+#include "storeapi/bus_call.hpp"
 
 namespace store::ui {
 
@@ -12,8 +13,9 @@ std::vector<ScopeWrite> writeSettings(FrontendController& ctrl, const std::vecto
         ScopeWrite& write = writes.emplace_back(ScopeWrite{.scope = scope});
         auto document = ctrl.GetDaemonSettings(ctx, scope);
         if (!document) {
-            // A missing daemon is no failure of this change: it is told by the banner.
-            write.unavailable = document.error().is(ErrDaemonUnavailable);
+            // A daemon that is missing or not running is no failure of this
+            // change: the banner tells of it.
+            write.unavailable = document.error().is(ErrDaemonUnavailable) || document.error().is(ErrNameHasNoOwner);
             if (!write.unavailable) write.error = document.error();
             continue;
         }

@@ -16,9 +16,9 @@ namespace store::ui {
 struct ScopeWrite {
     Scope scope{};
     // Empty when the document was written; also when its daemon is not
-    // there at all, since nothing could have been saved there.
+    // there at all or not running, since nothing could have been saved there.
     std::optional<Error> error{};
-    bool unavailable = false;
+    bool unavailable = false;  // the daemon is not there or not running
 };
 
 using SettingsChange = std::function<void(DaemonSettings&)>;

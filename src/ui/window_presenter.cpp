@@ -101,7 +101,7 @@ void WindowPresenter::OperationProgress(OperationView view) {
 void WindowPresenter::OperationCompleted(OperationView view) {
     post([view = std::move(view)](Window& w) {
         w.fanOut(view, true);
-        w.toast(completionToast(view));
+        if (view.State != StateFailed || !licenceQuestionOpen(view.ID)) w.toast(completionToast(view));
     });
 }
 

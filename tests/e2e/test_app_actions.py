@@ -220,6 +220,23 @@ def accepting_the_licence_retries_and_ends_installed(s):
 
 
 @scenario(timeout=60)
+def the_licence_question_is_not_answered_with_a_failure_and_cancel_ends_quietly(s):
+    window = open_app(s, "Quillwave Studio", query="quillwave")
+    window.find("button", "Install").click()
+    alert = window.find("alert", "Accept package license?")
+    # The refusal has reached the page: its install control is back.
+    s.wait(lambda: window.has("button", "Install") and not window.has("button", re.compile("^Installing")),
+           "the install control back")
+    failed = lambda: window.has("label", re.compile("^Operation failed"))
+    s.stays(lambda: not failed(), "no failure told under the question")
+    alert.find("button", "Cancel").click()
+    s.wait(lambda: not window.has("alert", "Accept package license?"), "the question to close")
+    s.stays(lambda: not failed(), "no failure told after Cancel")
+    assert installs(s, "user") + installs(s, "system") == [["quillwave-studio", "nix"]], "not retried"
+    assert "AcceptNixLicense" not in s.members("user") + s.members("system")
+
+
+@scenario(timeout=60)
 def uninstall_counts_the_add_ons_and_lists_them_again(s):
     window = open_app(s, "Tidewater")
     # Installed for all users: its add-ons are listed there.

@@ -154,6 +154,35 @@ def a_failing_write_is_told(s):
 
 
 @scenario
+def a_daemon_that_is_not_running_is_passed_over_without_a_word(s):
+    s.start_daemon("user")
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    before = len(s.calls("user"))
+    switch(dialog, "Install updates automatically").click()
+    s.wait(lambda: sets(s, "user", "SetDaemonSettings", before), "the user document written")
+    assert [d["updates"].get("auto") for d in sets(s, "user", "SetDaemonSettings", before)] == [True]
+    s.stays(lambda: not window.has("label", re.compile("^Could not save setting")), "no word of the system daemon")
+
+
+@scenario
+def the_operating_system_group_writes_only_the_system_document(s):
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    check = switch(dialog, "Check for OS updates")
+    download = dialog.find("check box", "Download automatically")  # the row, which the toolkit makes insensitive
+    s.wait(lambda: "checked" in check.states and "sensitive" in download.states, "the system's settings shown")
+    before = {role: len(s.calls(role)) for role in DAEMONS}
+    check.click()
+    s.wait(lambda: "sensitive" not in download.states, "the download switch given up with the checks")
+    s.wait(lambda: sets(s, "system", "SetDaemonSettings", before["system"]), "the system document written")
+    written = sets(s, "system", "SetDaemonSettings", before["system"])
+    assert [bool(d.get("os", {}).get("check")) for d in written] == [False], written
+    s.stays(lambda: not sets(s, "user", "SetDaemonSettings", before["user"]), "the user document left alone")
+
+
+@scenario
 def moving_a_source_down_saves_the_whole_order(s):
     s.start_daemons()
     window = s.start_store()
@@ -221,6 +250,18 @@ def an_unnamed_repository_is_refused_without_a_call(s):
     assert "AddRepository" not in s.members("user")[before:]
 
 
+def add_repository(s, window, dialog, name, url):
+    """Fills in the "Add Repository" dialog of the open subpage and adds."""
+    dialog.find("button", "Add Repository").click()
+    add = window.find("alert", "Add Repository")
+    for field, text in (("Name", name), ("URL", url)):
+        entry = add.find("text", field)
+        s.wait(lambda: entry.focused or s.press("Tab"), f"the focus in {field}")
+        s.type(text)
+        s.wait(lambda: entry.text == text, f"{text!r} typed")
+    add.find("button", "Add").click()
+
+
 @scenario(timeout=60)
 def adding_a_repository_and_removing_one_after_confirmation(s):
     s.start_daemons()
@@ -229,14 +270,7 @@ def adding_a_repository_and_removing_one_after_confirmation(s):
     open_source(s, dialog, "Flatpak", "User")
     dialog.find("list item", "Fernwood beta builds")
     before = len(s.calls("user"))
-    dialog.find("button", "Add Repository").click()
-    add = window.find("alert", "Add Repository")
-    for field, text in (("Name", "Kelp nightly"), ("URL", "https://kelp.example/nightly/")):
-        entry = add.find("text", field)
-        s.wait(lambda: entry.focused or s.press("Tab"), f"the focus in {field}")
-        s.type(text)
-        s.wait(lambda: entry.text == text, f"{text!r} typed")
-    add.find("button", "Add").click()
+    add_repository(s, window, dialog, "Kelp nightly", "https://kelp.example/nightly/")
     window.find("label", "Repository added")
     dialog.find("list item", "Kelp nightly")
     made = s.calls("user")[before:]
@@ -265,6 +299,20 @@ def adding_a_repository_and_removing_one_after_confirmation(s):
     assert not [c for c in s.calls("system") if "Repository" in c["member"]], "the system daemon is left alone"
 
 
+@scenario
+def an_address_of_another_form_is_left_to_the_daemon_to_judge(s):
+    s.start_daemons()
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    open_source(s, dialog, "Flatpak", "User")
+    before = len(s.calls("user"))
+    add_repository(s, window, dialog, "Drivers", "ppa:graphics-drivers/ppa")
+    # The reference daemon's flatpak takes web and file addresses only, and says so.
+    window.find("label", re.compile(r"^Could not add repository: add repository: .*ppa:graphics-drivers/ppa"))
+    made = [c["args"] for c in s.calls("user")[before:] if c["member"] == "AddRepository"]
+    assert made == [["flatpak", "Drivers", "ppa:graphics-drivers/ppa"]], made
+
+
 @scenario(timeout=45)
 def a_nix_policy_toggle_changes_only_its_field(s):
     s.start_daemons()
@@ -281,6 +329,17 @@ def a_nix_policy_toggle_changes_only_its_field(s):
     assert sets(s, "user", "SetDaemonSettings", before["user"]) == [held], "only allow_unfree changes"
     assert not sets(s, "system", "SetDaemonSettings", before["system"]), "the system document is left alone"
     assert daemon_settings(s, "user") == held
+
+
+@scenario
+def a_backend_whose_settings_cannot_be_read_says_so(s):
+    s.start_daemons(user=["--fail=GetDaemonSettings:the settings file is locked"])
+    window = s.start_store()
+    dialog = open_preferences(s, window)
+    open_source(s, dialog, "Nix", "User")
+    dialog.find("list item", "Settings unavailable").find("label", "get daemon settings: the settings file is locked")
+    s.screenshot("settings-unavailable")
+    assert not dialog.has("check box", "Allow unfree packages"), "no policy is offered"
 
 
 def holders(s, secret):

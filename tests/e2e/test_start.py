@@ -5,6 +5,18 @@ import time
 
 from harness import scenario
 
+PAINT = "[Flatpak Ref]\nName=org.example.Paint\nTitle=Paint\nUrl=https://dl.example/repo/\nSuggestRemoteName=example\n"
+
+
+def paint_flatpakref(s):
+    path = s.folder / "paint.flatpakref"
+    path.write_text(PAINT)
+    return path
+
+
+def flatpakref_installs(s, role):
+    return [c["args"] for c in s.calls(role) if c["member"] == "InstallFlatpakref"]
+
 
 @scenario
 def a_second_start_with_details_is_handed_to_the_running_store(s):
@@ -51,3 +63,43 @@ def a_flatpakref_that_is_not_a_small_file_is_refused(s):
     window.find("label", f"Could not open flatpakref: {pipe} is not a regular file")
     s.run_store(str(huge))
     window.find("label", f"Could not open flatpakref: {huge} is larger than 1 MiB")
+
+
+@scenario(timeout=60)
+def a_flatpakref_installs_in_the_scope_chosen(s):
+    s.start_daemons()
+    window = s.start_store()
+    path = paint_flatpakref(s)
+    for response, role in (("Just for Me", "user"), ("System-wide", "system")):
+        before = {each: len(flatpakref_installs(s, each)) for each in ("user", "system")}
+        s.run_store(str(path))
+        alert = window.find("alert", "Install Paint?")
+        alert.find("label", "Application ID: org.example.Paint\nRepository: example\nSource: dl.example")
+        alert.find("button", response).click()
+        window.find("label", "Installing Paint...")
+        s.wait(lambda: len(flatpakref_installs(s, role)) > before[role], f"the install asked of the {role} daemon")
+        assert flatpakref_installs(s, role)[before[role]:] == [[PAINT]], "the file's whole text, once"
+        other = "system" if role == "user" else "user"
+        assert len(flatpakref_installs(s, other)) == before[other], f"the {other} daemon was asked too"
+
+
+@scenario(timeout=60)
+def a_flatpakref_waits_for_a_hung_daemon_without_holding_up_the_window(s):
+    s.start_daemons()
+    window = s.start_store()
+    tabs = [window.find("page tab", name) for name in ("Explore", "Library", "Explore")]
+    path = paint_flatpakref(s)
+    s.freeze_daemon("user")
+    s.run_store(str(path))
+    # The user daemon's ping waits until it times out; meanwhile the window answers at once.
+    for tab in tabs:
+        began = time.monotonic()
+        tab.click()
+        s.wait(lambda: tab.selected, f"the {tab.name} view", timeout=3)
+        took = time.monotonic() - began
+        assert took < 2, f"the window took {took:.1f} s to switch views"
+    assert not window.has("alert", "Install Paint?"), "the question came before the ping ran out"
+    alert = window.find("alert", "Install Paint?", timeout=20)
+    assert not alert.has("button", "Just for Me"), "the hung daemon is offered"
+    alert.find("button", "System-wide").click()
+    s.wait(lambda: flatpakref_installs(s, "system"), "the install asked of the system daemon")

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/errors.hpp"
+#include "storeapi/bus_call.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
@@ -257,9 +258,11 @@ TEST_F(PrefsTest, AListOfAnotherRequestOrScopeIsDropped) {
     EXPECT_NE(findLabel(dialog, "User repo"), nullptr);
 }
 
-TEST_F(PrefsTest, RepositoriesAreCheckedBeforeSendingAndAnUnchangedAnswerIsSaid) {
+TEST_F(PrefsTest, OnlyBrokenRepositoriesAreRefusedBeforeSendingAndTheDaemonJudgesTheRest) {
     EXPECT_CALL(*ctrl, AddRepository(_, "flatpak", "user", "Extras", "https://extras.example/repo"))
         .WillOnce(Return(Result<bool>(false)));
+    EXPECT_CALL(*ctrl, AddRepository(_, "flatpak", "user", "Drivers", "ppa:graphics-drivers/ppa"))
+        .WillOnce(Return(Result<bool>(std::unexpected(Error("add repository: flatpak takes no PPA")))));
     gtk_window_present(host.gtkWindow());
     GtkWidget* dialog = openSubpage(openDialog(), "Flatpak", "User", nullptr);
     struct Case {
@@ -270,8 +273,7 @@ TEST_F(PrefsTest, RepositoriesAreCheckedBeforeSendingAndAnUnchangedAnswerIsSaid)
     const Case cases[] = {
         {"   ", "https://extras.example/repo", "Repository name is required"},
         {"-x", "https://extras.example/repo", "Repository name must not start with \"-\""},
-        {"Extras", "extras.example/repo",
-         "Repository address must start with https://, http://, file:// or oci://"},
+        {"Drivers", "\tppa:graphics-drivers/ppa ", "Could not add repository: add repository: flatpak takes no PPA"},
         {" Extras ", " https://extras.example/repo ", "Nothing changed: the repository is already there"},
     };
     for (const auto& c : cases) {
@@ -418,16 +420,32 @@ TEST_F(CleanUpTest, CancelCallsNothing) {
 }
 
 TEST(WriteSettings, ReadsModifiesAndWritesEachScopeInOrder) {
-    NiceMock<MockFrontendController> ctrl;
-    Daemons daemons(ctrl);
-    daemons.readFailures = {{"system", ErrDaemonUnavailable}};
-    auto writes = ui::writeSettings(ctrl, {"user", "system"}, [](DaemonSettings& s) { s.Updates.Auto = true; });
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_FALSE(writes[0].error);
-    EXPECT_TRUE(writes[1].unavailable);
-    EXPECT_FALSE(writes[1].error);
-    EXPECT_TRUE(daemons.doc("user").Updates.Auto);
-    EXPECT_EQ(daemons.written().size(), 1u);
+    struct Case {
+        const char* what;
+        Error readFailure;
+        bool unavailable;  // else the failure is told
+    };
+    // As the bus answers for a name nobody owns.
+    const Error noOwner("The name io.marrowdale.Store.System was not provided by any .service files",
+                        ErrNameHasNoOwner);
+    const Case cases[] = {
+        {"no client", ErrDaemonUnavailable, true},
+        {"not running", Error::wrap("get daemon settings", noOwner), true},
+        {"refusing", Error("get daemon settings: locked"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NiceMock<MockFrontendController> ctrl;
+        Daemons daemons(ctrl);
+        daemons.readFailures = {{"system", c.readFailure}};
+        auto writes = ui::writeSettings(ctrl, {"user", "system"}, [](DaemonSettings& s) { s.Updates.Auto = true; });
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_FALSE(writes[0].error);
+        EXPECT_EQ(writes[1].unavailable, c.unavailable);
+        EXPECT_EQ(writes[1].error.has_value(), !c.unavailable);
+        EXPECT_TRUE(daemons.doc("user").Updates.Auto);
+        EXPECT_EQ(daemons.written().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 
 #include "support/window_fixture.hpp"
 #include "ui/explore.hpp"
@@ -254,6 +256,28 @@ TEST_F(WindowTest, FailedAcceptanceIsToldAndNotRetried) {
     EXPECT_TRUE(toastShown("Could not accept license: denied"));
 }
 
+TEST_F(WindowTest, ARefusalWaitingForItsLicenceQuestionIsNotToldAsAFailure) {
+    window->SetController(ctrl);
+    EXPECT_CALL(*ctrl, AcceptNixLicense).Times(0);
+    EXPECT_CALL(*ctrl, Install).Times(0);
+    OperationView refused{.ID = "op-1", .Type = "install", .Scope = "user", .Backend = "nix", .PackageID = "studio"};
+    // The daemon asks first, then ends the operation refused.
+    window->presenter()->LicenseRequired(refused, {"studio"});
+    refused.State = "failed";
+    refused.Error = "licence not accepted";
+    window->presenter()->OperationCompleted(refused);
+    AdwAlertDialog* alert = presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    drainMainLoop();
+    EXPECT_EQ(findLabel(root(), "Operation failed: licence not accepted"), nullptr);
+
+    // Declined: nothing more is said of it, while other failures still are.
+    respond(alert, "cancel");
+    window->presenter()->OperationCompleted({.ID = "op-2", .State = "failed", .Error = "disk full"});
+    EXPECT_TRUE(toastShown("Operation failed: disk full"));
+    EXPECT_EQ(findLabel(root(), "Operation failed: licence not accepted"), nullptr);
+}
+
 TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
     auto path = std::filesystem::temp_directory_path() / "window-test.flatpakref";
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -299,6 +323,35 @@ TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
                    }) != nullptr;
         },
         std::chrono::seconds(12)));
+    std::filesystem::remove(path);
+}
+
+TEST_F(WindowTest, AHungDaemonLeavesTheWindowAnsweringWhileAFlatpakrefWaits) {
+    auto path = std::filesystem::temp_directory_path() / "window-hung-test.flatpakref";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("[Flatpak Ref]\nName=org.example.Paint\nTitle=Paint\n", f);
+    std::fclose(f);
+    window->SetController(ctrl);
+
+    // The user daemon holds its ping until the test lets go, or at most a while.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> asking = false;
+    EXPECT_CALL(*ctrl, Status).WillOnce([&] {
+        asking = true;
+        released.wait_for(std::chrono::seconds(3));
+        asking = false;
+        return DaemonStatus{.System = true, .User = false};
+    });
+    window->OpenFlatpakref(path.string());
+    EXPECT_TRUE(runUntil([&] { return asking.load(); })) << "the main loop stood still while the daemons were asked";
+    letGo.set_value();
+
+    AdwAlertDialog* alert = presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(adw_alert_dialog_has_response(alert, "user"));
+    EXPECT_STREQ(adw_alert_dialog_get_default_response(alert), "system");
+    respond(alert, "cancel");
     std::filesystem::remove(path);
 }
 

@@ -76,6 +76,7 @@ TEST_F(Calls, AnAbsentDaemonFailsWithTheBusErrorText) {
     EXPECT_TRUE(text.starts_with("search: ")) << text;
     EXPECT_NE(text.find("io.marrowdale.Store.Absent"), std::string::npos) << text;
     EXPECT_EQ(text.find("GDBus.Error"), std::string::npos) << "the bus's own text, undecorated: " << text;
+    EXPECT_TRUE(result.error().is(ErrNameHasNoOwner)) << "told apart from a daemon's own failure";
 }
 
 TEST_F(Calls, TextThatIsNotUTF8IsRefusedBeforeTheBusSeesIt) {

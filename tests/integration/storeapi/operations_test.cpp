@@ -173,6 +173,7 @@ TEST_F(Operations, ErrorRepliesReadAsTheirMessageOrElseTheirName) {
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->text(), wrapped(op.prefix, reply.text));
             EXPECT_TRUE(failure->is(Error(reply.text)));
+            EXPECT_FALSE(failure->is(ErrNameHasNoOwner)) << "a running daemon's own refusal";
         }
     }
 }

@@ -112,7 +112,7 @@ TEST(WithSourceEnabled, OffAppendsOnceOnDropsEveryEntry) {
     EXPECT_EQ(withSourceEnabled({}, "flatpak", true), Order{});
 }
 
-TEST(RepositoryProblem, RefusesWhatABackendToolWouldMisread) {
+TEST(RepositoryProblem, RefusesOnlyWhatIsPlainlyBroken) {
     struct Case {
         const char* name;
         const char* url;
@@ -124,6 +124,10 @@ TEST(RepositoryProblem, RefusesWhatABackendToolWouldMisread) {
         {"Local", "file:///srv/repo", nullptr},
         {"Box", "OCI://images.example/box:1", nullptr},
         {"Plain", "http://plain.example/", nullptr},
+        // Backends know more forms than web addresses; the daemon judges them.
+        {"Graphics drivers", "ppa:graphics-drivers/ppa", nullptr},
+        {"Tap", "git@git.example:owner/homebrew-tap.git", nullptr},
+        {"Mirror", "extras.example/repo", nullptr},
         {"", "https://x.example/", "Repository name is required"},
         {"-evil", "https://x.example/", "Repository name must not start with \"-\""},
         {"two\nlines", "https://x.example/", "Repository name must not contain control characters"},
@@ -131,11 +135,7 @@ TEST(RepositoryProblem, RefusesWhatABackendToolWouldMisread) {
         {"Extras", "", "Repository address is required"},
         {"Extras", "--upload-pack=x", "Repository address must not start with \"-\""},
         {"Extras", "https://x.example/\x7f", "Repository address must not contain control characters"},
-        {"Extras", "extras.example/repo", "Repository address must start with https://, http://, file:// or oci://"},
-        {"Extras", "ext::sh -c touch", "Repository address must start with https://, http://, file:// or oci://"},
-        {"Extras", "ftp://x.example/", "Repository address must start with https://, http://, file:// or oci://"},
-        {"Extras", "https://", "Repository address must start with https://, http://, file:// or oci://"},
-        {"Extras", "trixie https://x.example/", "Repository address must start with https://, http://, file:// or oci://"},
+        {"Extras", "ppa:a/b\nDeb", "Repository address must not contain control characters"},
     };
     for (const auto& c : cases) {
         auto problem = repositoryProblem(c.name, c.url);
