@@ -11,6 +11,7 @@
 #include "support/window_fixture.hpp"
 #include "ui/explore.hpp"
 #include "ui/helpers.hpp"
+#include "ui/library.hpp"
 
 namespace store::testing {
 namespace {
@@ -92,13 +93,14 @@ TEST_F(WindowTest, LeavingASearchableViewDeactivatesTheToggle) {
 // Escape in the entry closes the bar on its own: the toggle must follow, or the
 // next Control+F only "closes" a bar that is already closed.
 TEST_F(WindowTest, TheToggleFollowsItsViewsSearchBarBothWays) {
-    for (const char* view : {"explore", "library"}) {
+    struct Case {
+        const char* view;
+        GtkSearchBar* bar;
+    };
+    const Case cases[] = {{"explore", window->explore().searchBar()}, {"library", window->library().searchBar()}};
+    for (const auto& [view, bar] : cases) {
         SCOPED_TRACE(view);
         window->showView(view);
-        auto* bar = GTK_SEARCH_BAR(findWidget(root(), [](GtkWidget* w) {
-            return GTK_IS_SEARCH_BAR(w) && gtk_widget_get_mapped(w);
-        }));
-        ASSERT_NE(bar, nullptr);
         pressControlF(root());
         ASSERT_TRUE(gtk_search_bar_get_search_mode(bar));
         gtk_search_bar_set_search_mode(bar, FALSE);  // what Escape does
