@@ -155,4 +155,5 @@ def rolling_back_asks_names_the_version_and_starts_once(s):
     button.click()
     window.find("list item", "Pending", timeout=15)
     s.stays(lambda: len(calls_of(s, "Rollback")) == 1, "one rollback")
-    assert not window.has("alert", "Roll back the operating system?")
+    # Closing may still be under way on a busy machine; a second question would stay.
+    s.wait(lambda: not window.has("alert", "Roll back the operating system?"), "no rollback question left")
