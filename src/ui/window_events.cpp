@@ -52,8 +52,9 @@ void Window::followSearchBar(GtkSearchBar* bar) {
     }
     // The toggle takes the state of the bar it now stands for, and from then
     // on either one moves the other (Escape in the entry closes the bar).
-    searchBinding_ = GObjectPtr<GBinding>::ref(g_object_bind_property(
-        bar, "search-mode-enabled", searchBtn_, "active", GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE)));
+    searchBinding_ = GObjectPtr<GBinding>::ref(
+        g_object_bind_property(bar, "search-mode-enabled", searchBtn_, "active",
+                               GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE)));
 }
 
 void Window::onSearchToggled() {

@@ -151,9 +151,8 @@ bool allocated(GtkWidget* widget) {
 // Header buttons are flat: beside the icon they draw nothing of their own.
 TEST_F(WindowTest, TheHeaderButtonsAreAllDrawnFlat) {
     window->showView("library");
-    GtkWidget* menu = findWidget(root(), [](GtkWidget* w) {
-        return GTK_IS_MENU_BUTTON(w) && gtk_menu_button_get_primary(GTK_MENU_BUTTON(w));
-    });
+    GtkWidget* menu = findWidget(
+        root(), [](GtkWidget* w) { return GTK_IS_MENU_BUTTON(w) && gtk_menu_button_get_primary(GTK_MENU_BUTTON(w)); });
     ASSERT_NE(menu, nullptr);
     struct Case {
         const char* name;
@@ -186,16 +185,20 @@ TEST_F(WindowTest, AFailedTaskShowsAsFailedAndADoneOneAsDone) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        OperationView view{.ID = "op" + std::to_string(++n), .Type = "install", .Scope = "user", .Backend = "flatpak",
-                           .PackageID = "org.example.App" + std::to_string(n), .State = "running", .Progress = 0.4};
+        OperationView view{.ID = "op" + std::to_string(++n),
+                           .Type = "install",
+                           .Scope = "user",
+                           .Backend = "flatpak",
+                           .PackageID = "org.example.App" + std::to_string(n),
+                           .State = "running",
+                           .Progress = 0.4};
         window->presenter()->OperationProgress(view);
         view.State = c.state;
         view.Error = c.error;
         window->presenter()->OperationCompleted(view);
         drainMainLoop();
-        GtkWidget* row = findWidget(root(), [&](GtkWidget* w) {
-            return GTK_IS_LIST_BOX_ROW(w) && findLabel(w, c.status) != nullptr;
-        });
+        GtkWidget* row = findWidget(
+            root(), [&](GtkWidget* w) { return GTK_IS_LIST_BOX_ROW(w) && findLabel(w, c.status) != nullptr; });
         ASSERT_NE(row, nullptr);
         GtkWidget* bar = findOfType(row, GTK_TYPE_PROGRESS_BAR);
         ASSERT_TRUE(runUntil([&] { return allocated(bar); }));
