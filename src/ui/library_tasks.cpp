@@ -13,6 +13,14 @@ namespace {
 
 constexpr int StatusWidthChars = 40;
 
+// A failed task must not read as a finished one: its full bar and its text
+// take the error colour.
+void showFailed(GtkProgressBar* bar, GtkLabel* status) {
+    gtk_widget_add_css_class(GTK_WIDGET(bar), "error");
+    gtk_widget_remove_css_class(GTK_WIDGET(status), "dim-label");
+    gtk_widget_add_css_class(GTK_WIDGET(status), "error");
+}
+
 }  // namespace
 
 GtkWidget* LibraryPage::buildDownloadsSection() {
@@ -103,6 +111,7 @@ void LibraryPage::trackDownload(const OperationView& view, bool done) {
         row.done = true;
         gtk_progress_bar_set_fraction(row.progress, 1);
         if (std::string status = finishedStatus(view); !status.empty()) gtk_label_set_text(row.status, status.c_str());
+        if (view.State == StateFailed) showFailed(row.progress, row.status);
     }
     // Progress alone changes nothing around the row.
     if (added || done) {

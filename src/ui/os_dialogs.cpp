@@ -9,11 +9,23 @@
 namespace store::ui {
 namespace {
 
+enum class Heading { Regular, Wide };
+
 // An alert with "Cancel" as its default and close response and one more answer.
+// libadwaita measures a heading wider than the alert at the alert's width,
+// warns, and then shows it a size smaller anyway; a Wide heading is given at
+// that smaller size from the start, which looks the same and warns of nothing.
 void ask(GtkWidget* parent, const std::string& heading, const std::string& body, const char* response,
-         const char* label, AdwResponseAppearance appearance, std::function<void()> confirm) {
+         const char* label, AdwResponseAppearance appearance, std::function<void()> confirm,
+         Heading size = Heading::Regular) {
     AdwDialog* dialog = adw_alert_dialog_new(heading.c_str(), body.c_str());
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
+    if (size == Heading::Wide) {
+        gchar* markup = g_markup_printf_escaped("<span size=\"smaller\">%s</span>", heading.c_str());
+        adw_alert_dialog_set_heading_use_markup(alert, TRUE);
+        adw_alert_dialog_set_heading(alert, markup);
+        g_free(markup);
+    }
     adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
     adw_alert_dialog_add_response(alert, response, label);
     adw_alert_dialog_set_response_appearance(alert, response, appearance);
@@ -73,7 +85,7 @@ void confirmRollback(GtkWidget* parent, const std::string& target, std::function
         _("The system will return to %s on the next restart. Apps and files in your home directory are not affected."),
         target);
     ask(parent, _("Roll back the operating system?"), body, "rollback", _("Roll Back"), ADW_RESPONSE_DESTRUCTIVE,
-        std::move(confirm));
+        std::move(confirm), Heading::Wide);
 }
 
 void confirmRestart(GtkWidget* parent, std::function<void()> confirm) {

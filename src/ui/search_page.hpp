@@ -14,7 +14,7 @@ public:
     SearchPage(PageHost& host, const char* placeholder);
 
     GtkWidget* widget() const override { return box_; }
-    bool searchable() const override { return true; }
+    GtkSearchBar* searchBar() const override { return bar_; }
     // Opens (and focuses) or closes the search bar.
     void setSearch(bool active) override;
     GtkSearchEntry* searchEntry() const { return entry_; }

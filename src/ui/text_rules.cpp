@@ -40,8 +40,10 @@ std::string rowHeading(const Package& package) {
 }
 
 std::string cardSummary(const SearchResult& result) {
-    const std::string& text = result.Summary.empty() ? result.Description : result.Summary;
-    return trimToFirstLine(sanitizeMarkup(text), 120);
+    // A summary is plain text, shown as sent, as the app's page shows it; only
+    // the description is markup.
+    if (!result.Summary.empty()) return trimToFirstLine(result.Summary, 120);
+    return trimToFirstLine(sanitizeMarkup(result.Description), 120);
 }
 
 std::string trimToFirstLine(std::string_view text, std::size_t limit) {

@@ -20,7 +20,8 @@ std::string rowHeading(const Package& package);
 // empty when the ID has no set prefix.
 std::string nixSetHeading(std::string_view id);
 
-// The summary (or description) of a hit, without tags, on one line of at most 120 bytes.
+// The summary of a hit as sent (else its description without tags), on one
+// line of at most 120 bytes: "Paint & sketch <quickly>" stays as it is.
 std::string cardSummary(const SearchResult& result);
 
 // The first line of text, trimmed of spaces and tabs, cut to limit bytes with

@@ -36,9 +36,12 @@ public:
     // The view became the visible one; only once there is a controller.
     virtual void activated() {}
 
-    // Whether the header's search toggle shows on this view; setSearch
+    // The view's search bar, when the header's search toggle shows on this
+    // view. The window keeps the toggle and the bar's search mode in step
+    // both ways, so a bar closed by Escape also releases the toggle; setSearch
     // follows the toggle (and Control+F) there.
-    virtual bool searchable() const { return false; }
+    virtual GtkSearchBar* searchBar() const { return nullptr; }
+    bool searchable() const { return searchBar() != nullptr; }
     virtual void setSearch(bool) {}
 
     // The header's refresh button shows on this view with this tooltip, when

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gobject_ptr.hpp"
 #include "core/ports.hpp"
 #include "ui/iconcache.hpp"
 #include "ui/op_hooks.hpp"
@@ -122,6 +123,7 @@ private:
     void showAbout();
     View* currentView() const;
     void onViewChanged();
+    void followSearchBar(GtkSearchBar* bar);
     void onSearchToggled();
     void toggleActiveSearch();
     void onRefresh();
@@ -139,6 +141,9 @@ private:
     AdwViewStackPage* systemTab_ = nullptr;
     AdwBanner* banner_ = nullptr;
     GtkToggleButton* searchBtn_ = nullptr;
+    // Ties searchBtn_ to the visible view's search bar; held, so that
+    // unbinding stays safe after either end is gone.
+    GObjectPtr<GBinding> searchBinding_;
     GtkButton* refreshBtn_ = nullptr;
     GtkStack* refreshStack_ = nullptr;
     GtkSpinner* refreshSpin_ = nullptr;

@@ -90,6 +90,9 @@ GtkWidget* Window::buildRootPage() {
     gtk_stack_set_visible_child_name(refreshStack_, "icon");
     refreshBtn_ = GTK_BUTTON(gtk_button_new());
     gtk_button_set_child(refreshBtn_, GTK_WIDGET(refreshStack_));
+    // Only icon and label buttons are drawn flat in a header bar by themselves;
+    // this one holds a stack, and must look like its neighbours.
+    gtk_widget_add_css_class(GTK_WIDGET(refreshBtn_), "flat");
     gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), _("Refresh"));
     connectSignal(refreshBtn_, "clicked", alive_.guard([this](GtkButton*) { onRefresh(); }));
     adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(refreshBtn_));

@@ -28,16 +28,33 @@ View* Window::currentView() const {
 
 void Window::onViewChanged() {
     View* view = currentView();
-    bool searchable = view != nullptr && view->searchable();
+    GtkSearchBar* bar = view != nullptr ? view->searchBar() : nullptr;
     std::string refreshTip = view != nullptr ? view->refreshTooltip() : "";
-    gtk_widget_set_visible(GTK_WIDGET(searchBtn_), searchable);
+    followSearchBar(bar);
     gtk_widget_set_visible(GTK_WIDGET(refreshBtn_), !refreshTip.empty());
     const char* tip = refreshTip.empty() ? _("Refresh") : refreshTip.c_str();
     gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), tip);
     gtk_accessible_update_property(GTK_ACCESSIBLE(refreshBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, tip, -1);
-    if (!searchable && gtk_toggle_button_get_active(searchBtn_)) gtk_toggle_button_set_active(searchBtn_, FALSE);
 
     if (ctrl_ && view != nullptr) view->activated();
+}
+
+void Window::followSearchBar(GtkSearchBar* bar) {
+    if (searchBinding_) {
+        g_binding_unbind(searchBinding_.get());
+        searchBinding_.reset();
+    }
+    gtk_widget_set_visible(GTK_WIDGET(searchBtn_), bar != nullptr);
+    if (bar == nullptr) {
+        // The bar left behind keeps its state; the hidden toggle is released.
+        gtk_toggle_button_set_active(searchBtn_, FALSE);
+        return;
+    }
+    // The toggle takes the state of the bar it now stands for, and from then
+    // on either one moves the other (Escape in the entry closes the bar).
+    searchBinding_ = GObjectPtr<GBinding>::ref(
+        g_object_bind_property(bar, "search-mode-enabled", searchBtn_, "active",
+                               GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE)));
 }
 
 void Window::onSearchToggled() {

@@ -121,6 +121,8 @@ class Session:
         )
         for variable in ("WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "GTK_A11Y", "NO_AT_BRIDGE"):
             self.env.pop(variable, None)
+        # Waits stretch while these programs wait for a processor.
+        waits.watch(lambda: [p.pid for _, p in self._processes if p.returncode is None])
 
     # The world around the store.
 
@@ -276,7 +278,7 @@ class Session:
         """Types text into whatever has the keyboard focus."""
         pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
-    # Waiting: on conditions with a deadline, never for a fixed time.
+    # Waiting: on conditions with a budget, never for a fixed time.
 
     wait = staticmethod(waits.wait)
     stays = staticmethod(waits.stays)

@@ -12,7 +12,7 @@ import signal
 import time
 from pathlib import Path
 
-from waits import Failure
+from waits import Budget, Failure
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _libc.prctl.argtypes = [ctypes.c_int] + [ctypes.c_ulong] * 4
@@ -83,14 +83,13 @@ def end_descendants(grace=3):
 def read_line(fd, what, log, timeout):
     """The line a starting process writes to fd to say it is ready (Xvfb may
     write it in two pieces); closes fd. A process that ends first, or takes
-    longer than timeout seconds, fails with its standard error."""
-    data, deadline = b"", time.monotonic() + timeout
+    longer than a budget of timeout seconds, fails with its standard error."""
+    data, budget = b"", Budget(timeout)
     try:
         while not data.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure(f"{what} was not ready within {timeout} s; its standard error:\n{tail(log)}")
-            if select.select([fd], [], [], left)[0]:
+            if budget.spent():
+                raise Failure(f"{what} was not ready within {budget.describe()}; its standard error:\n{tail(log)}")
+            if select.select([fd], [], [], budget.left())[0]:
                 chunk = os.read(fd, 256)
                 if not chunk:
                     raise Failure(f"{what} did not start; its standard error:\n{tail(log)}")

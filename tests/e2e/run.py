@@ -5,7 +5,8 @@ one test each, so that `meson test` counts every scenario:
     tests/e2e/run.py tests/e2e/test_window.py [SCENARIO ...]
 
 Each scenario runs in a child process of its own (its own screen, buses,
-daemons and store; see harness.py), bounded by its timeout, so that one
+daemons and store; see harness.py), bounded by its timeout (a budget that
+time spent waiting for a processor stretches; see waits.py), so that one
 failing or hanging scenario does not hide the others. After each one this
 runner looks for processes of the scenario still running below it: any found
 fail the scenario and are ended. Without arguments every scenario runs.
@@ -17,6 +18,7 @@ Environment (set by meson; the defaults fit a build in build/default):
 """
 
 import importlib.machinery
+import math
 import os
 import signal
 import subprocess
@@ -30,6 +32,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import harness  # noqa: E402
 import processes  # noqa: E402
+import waits  # noqa: E402
 
 REPO = HERE.parent.parent
 BUILD = REPO / "build" / "default"
@@ -70,8 +73,14 @@ def run_one(test_file, name):
     def interrupt(signum, _frame):
         raise Interrupted(f"stopped by signal {signal.Signals(signum).name}")
 
+    budget = waits.Budget(fn.e2e_timeout)
+
     def timed_out(_signum, _frame):
-        raise harness.Failure(f"the scenario took longer than its {fn.e2e_timeout} s")
+        # Time the scenario's programs spent waiting for a processor does not count.
+        if not budget.spent():
+            signal.alarm(math.ceil(budget.left()))
+            return
+        raise harness.Failure(f"the scenario took longer than its {budget.describe()}")
 
     signal.signal(signal.SIGTERM, interrupt)
     signal.signal(signal.SIGINT, interrupt)
@@ -122,15 +131,17 @@ def run_all(test_file, wanted):
     failed = 0
     for number, fn in enumerate(chosen, 1):
         started = time.monotonic()
+        # The child ends a scenario past its budget itself; this is for one that hangs.
+        limit = fn.e2e_timeout * waits.STRETCH_LIMIT + GRACE
         child = subprocess.Popen([sys.executable, __file__, "--one", test_file, fn.__name__],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         notes = []
         try:
-            output, _ = child.communicate(timeout=fn.e2e_timeout + GRACE)
+            output, _ = child.communicate(timeout=limit)
         except subprocess.TimeoutExpired:
             child.kill()
             output, _ = child.communicate()
-            notes.append(f"the scenario did not end within {fn.e2e_timeout + GRACE} s and was killed")
+            notes.append(f"the scenario did not end within {limit} s and was killed")
         except KeyboardInterrupt:
             child.send_signal(signal.SIGTERM)
             child.wait()

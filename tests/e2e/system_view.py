@@ -85,3 +85,10 @@ def no_call_of(s, member, what):
 
 def dialog(window, heading):
     return window.find("alert", heading)
+
+
+def no_gtk_warnings(s):
+    """Fails on any warning GTK logged while laying out what is shown so far."""
+    log = (s.folder / "store.log").read_text(errors="replace")
+    warnings = [line for line in log.splitlines() if "level=WARN" in line and "domain=Gtk" in line]
+    assert not warnings, "GTK warned:\n" + "\n".join(warnings)

@@ -108,3 +108,18 @@ def failing_categories_show_an_error_and_try_again_recovers(s):
         s.start_daemon(role)
     window.find("button", "Try Again").click()
     window.find("table cell", "Graphics")
+
+
+@scenario(timeout=60)
+def a_summary_reads_as_sent_on_its_card_and_its_page(s):
+    s.start_daemons()
+    window = s.start_store()
+    summary = "Sculpt & model <in three dimensions>"  # plain text that looks like markup
+    search(s, window, "clayform")
+    s.press("Return")
+    card = window.find("table cell", "Clayform")
+    card.find("label", summary)
+    open_cell(s, card)
+    window.find("label", "by Clayform Foundation")
+    window.find("label", summary)
+    s.screenshot("summary-as-sent")

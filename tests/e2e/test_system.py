@@ -3,7 +3,7 @@ restarting, switching channel and rolling back, as the system daemon's image
 object and its login manager stand-in report them."""
 
 from harness import scenario
-from system_view import calls_of, choose, dialog, no_call_of, open_system, press_row, row, start
+from system_view import calls_of, choose, dialog, no_call_of, no_gtk_warnings, open_system, press_row, row, start
 
 
 @scenario
@@ -62,6 +62,8 @@ def deployments_without_version_or_time_show_their_image(s):
     question = dialog(window, "Roll back the operating system?")
     question.find("label", f"The system will return to {image} on the next restart. "
                            "Apps and files in your home directory are not affected.")
+    s.screenshot("rollback-dialog-image")
+    no_gtk_warnings(s)
     question.find("button", "Cancel").click()
     no_call_of(s, "Rollback", "no rollback after Cancel")
 
@@ -146,10 +148,12 @@ def rolling_back_asks_names_the_version_and_starts_once(s):
     question.find("label", "The system will return to version 42.20261115.0 on the next restart. "
                            "Apps and files in your home directory are not affected.")
     s.screenshot("rollback-dialog")
+    no_gtk_warnings(s)
     question.find("button", "Roll Back").click()
     window.find("label", "Rolling back marrowdaleOS")
     # A second click while the first rollback starts does nothing.
     button.click()
     window.find("list item", "Pending", timeout=15)
     s.stays(lambda: len(calls_of(s, "Rollback")) == 1, "one rollback")
-    assert not window.has("alert", "Roll back the operating system?")
+    # Closing may still be under way on a busy machine; a second question would stay.
+    s.wait(lambda: not window.has("alert", "Roll back the operating system?"), "no rollback question left")

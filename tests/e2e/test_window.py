@@ -46,6 +46,34 @@ def ctrl_f_opens_the_search_bar_with_the_focus_in_it(s):
     s.wait(lambda: not window.has("entry", "Search packages..."), "the search bar to close on a second Ctrl+F")
 
 
+def pressed(toggle):
+    return bool(toggle.states & {"checked", "pressed"})
+
+
+@scenario
+def escape_closes_the_search_bar_and_releases_the_toggle(s):
+    s.start_daemons()
+    window = s.start_store()
+    for view, placeholder in (("Explore", "Search packages..."), ("Library", "Search your library...")):
+        tab = window.find("page tab", view)
+        tab.click()
+        s.wait(lambda: tab.selected, f"the {view} view")
+        toggle = window.find("toggle button", "Search")
+        s.press("<Control>f")
+        entry = window.find("entry", placeholder)
+        s.wait(lambda: entry.focused, f"the keyboard focus in the {view} search entry")
+        s.wait(lambda: pressed(toggle), "the Search toggle to be down")
+        s.press("Escape")
+        s.wait(lambda: not window.has("entry", placeholder), f"the {view} search bar to close on Escape")
+        s.wait(lambda: not pressed(toggle), "the Search toggle to come up with it")
+        # So the next Ctrl+F opens the bar again, rather than seeming to do nothing.
+        s.press("<Control>f")
+        entry = window.find("entry", placeholder)
+        s.wait(lambda: entry.focused, f"the keyboard focus back in the {view} search entry")
+        s.press("Escape")
+        s.wait(lambda: not window.has("entry", placeholder), f"the {view} search bar to close again")
+
+
 def open_about(s, window):
     window.find("toggle button", "Main Menu").click()
     menu = window.find("menu", "Main Menu")

@@ -98,7 +98,9 @@ TEST_F(PackageCardTest, Layout) {
     auto texts = children(row[1]);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(texts[0])), "Writer");
-    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(texts[1])), "Write letters");
+    // The summary is plain text: shown as sent, as on the app's page, never parsed.
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(texts[1])), "Write <b>letters</b>");
+    EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(texts[1])));
     EXPECT_TRUE(gtk_widget_has_css_class(texts[1], "caption"));
 }
 

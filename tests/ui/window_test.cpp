@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <vector>
 
 #include "support/window_fixture.hpp"
 #include "ui/explore.hpp"
 #include "ui/helpers.hpp"
+#include "ui/library.hpp"
 
 namespace store::testing {
 namespace {
@@ -87,6 +90,158 @@ TEST_F(WindowTest, LeavingASearchableViewDeactivatesTheToggle) {
     EXPECT_STREQ(gtk_widget_get_tooltip_text(GTK_WIDGET(window->refreshButton())), "Check for Updates");
     window->showView("explore");
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window->refreshButton())));
+}
+
+// Escape in the entry closes the bar on its own: the toggle must follow, or the
+// next Control+F only "closes" a bar that is already closed.
+TEST_F(WindowTest, TheToggleFollowsItsViewsSearchBarBothWays) {
+    struct Case {
+        const char* view;
+        GtkSearchBar* bar;
+    };
+    const Case cases[] = {{"explore", window->explore().searchBar()}, {"library", window->library().searchBar()}};
+    for (const auto& [view, bar] : cases) {
+        SCOPED_TRACE(view);
+        window->showView(view);
+        pressControlF(root());
+        ASSERT_TRUE(gtk_search_bar_get_search_mode(bar));
+        gtk_search_bar_set_search_mode(bar, FALSE);  // what Escape does
+        EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
+        pressControlF(root());
+        EXPECT_TRUE(gtk_search_bar_get_search_mode(bar));
+        EXPECT_TRUE(gtk_toggle_button_get_active(window->searchToggle()));
+        pressControlF(root());
+        EXPECT_FALSE(gtk_search_bar_get_search_mode(bar));
+    }
+}
+
+// Pixels of a widget as it is drawn now (GDK's default memory format: four
+// bytes each, alpha last).
+struct Drawing {
+    int width = 0;
+    int height = 0;
+    std::vector<guchar> bytes;
+
+    std::array<guchar, 4> at(int x, int y) const {
+        const guchar* p = bytes.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+Drawing draw(GtkWidget* widget) {
+    Drawing out{gtk_widget_get_width(widget), gtk_widget_get_height(widget), {}};
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, out.width, out.height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    g_object_unref(paintable);
+    if (node == nullptr) return out;
+    graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, float(out.width), float(out.height));
+    GdkTexture* texture =
+        gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, &viewport);
+    gsk_render_node_unref(node);
+    out.bytes.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    gdk_texture_download(texture, out.bytes.data(), static_cast<gsize>(out.width) * 4);
+    g_object_unref(texture);
+    return out;
+}
+
+bool allocated(GtkWidget* widget) {
+    return gtk_widget_get_mapped(widget) && gtk_widget_get_width(widget) > 0 && gtk_widget_get_height(widget) > 0;
+}
+
+// Header buttons are flat: beside the icon they draw nothing of their own.
+TEST_F(WindowTest, TheHeaderButtonsAreAllDrawnFlat) {
+    window->showView("library");
+    GtkWidget* menu = findWidget(
+        root(), [](GtkWidget* w) { return GTK_IS_MENU_BUTTON(w) && gtk_menu_button_get_primary(GTK_MENU_BUTTON(w)); });
+    ASSERT_NE(menu, nullptr);
+    struct Case {
+        const char* name;
+        GtkWidget* button;
+    };
+    const Case cases[] = {{"Search", GTK_WIDGET(window->searchToggle())},
+                          {"Refresh", GTK_WIDGET(window->refreshButton())},
+                          {"Main Menu", menu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runUntil([&] { return allocated(c.button); }));
+        Drawing drawn = draw(c.button);
+        // Near the left edge, halfway down: background, never the icon.
+        EXPECT_EQ(drawn.at(3, drawn.height / 2)[3], 0);
+    }
+}
+
+TEST_F(WindowTest, AFailedTaskShowsAsFailedAndADoneOneAsDone) {
+    struct Case {
+        const char* state;
+        const char* error;
+        const char* status;
+        bool reddish;
+    };
+    const Case cases[] = {
+        {"failed", "disk full", "Failed: disk full", true},
+        {"completed", "", "Done", false},
+    };
+    window->showView("library");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        OperationView view{.ID = "op" + std::to_string(++n),
+                           .Type = "install",
+                           .Scope = "user",
+                           .Backend = "flatpak",
+                           .PackageID = "org.example.App" + std::to_string(n),
+                           .State = "running",
+                           .Progress = 0.4};
+        window->presenter()->OperationProgress(view);
+        view.State = c.state;
+        view.Error = c.error;
+        window->presenter()->OperationCompleted(view);
+        drainMainLoop();
+        GtkWidget* row = findWidget(
+            root(), [&](GtkWidget* w) { return GTK_IS_LIST_BOX_ROW(w) && findLabel(w, c.status) != nullptr; });
+        ASSERT_NE(row, nullptr);
+        GtkWidget* bar = findOfType(row, GTK_TYPE_PROGRESS_BAR);
+        ASSERT_TRUE(runUntil([&] { return allocated(bar); }));
+        Drawing drawn = draw(bar);
+        auto [b, g, r, a] = drawn.at(drawn.width / 2, drawn.height / 2);
+        ASSERT_GT(a, 0);
+        EXPECT_EQ(r > b, c.reddish) << "red " << int(r) << ", blue " << int(b);
+    }
+}
+
+// The System tab asks for attention exactly while an update waits: available
+// to download, or staged for the next restart.
+TEST_F(WindowTest, TheSystemTabAsksForAttentionWhileAnUpdateWaits) {
+    auto* stack = ADW_VIEW_STACK(findOfType(root(), ADW_TYPE_VIEW_STACK));
+    AdwViewStackPage* tab = adw_view_stack_get_page(stack, adw_view_stack_get_child_by_name(stack, "system"));
+    OSDeployment booted{.Image = "registry.example/os:stable", .Version = "42.2"};
+    OSDeployment next{.Image = "registry.example/os:stable", .Version = "43.1"};
+    struct Case {
+        const char* what;
+        OSStatus status;
+        bool attention;
+    };
+    const Case cases[] = {
+        {"up to date", {.Booted = booted}, false},
+        {"an update to download", {.Booted = booted, .UpdateAvailable = true, .AvailableVersion = "43.1"}, true},
+        {"an update staged", {.Booted = booted, .Staged = next}, true},
+        {"up to date again", {.Booted = booted}, false},
+    };
+    ON_CALL(*ctrl, OSStatus).WillByDefault(Return(OSStatus{.Booted = booted}));
+    window->SetController(ctrl);
+    ASSERT_TRUE(runUntil([&] { return adw_view_stack_page_get_visible(tab); }));
+    window->showView("system");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ON_CALL(*ctrl, OSCheckUpgrade).WillByDefault(Return(c.status));
+        g_signal_emit_by_name(window->refreshButton(), "clicked");
+        ASSERT_EQ(window->refreshChild(), "spin");
+        // The check's answer ends the spinner.
+        ASSERT_TRUE(runUntil([&] { return window->refreshChild() == "icon"; }));
+        EXPECT_EQ(adw_view_stack_page_get_needs_attention(tab), c.attention);
+    }
 }
 
 TEST_F(WindowTest, NarrowWindowsUseTheBottomSwitcher) {

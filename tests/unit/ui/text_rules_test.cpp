@@ -91,6 +91,9 @@ TEST(TextRules, CardSummaryFallsBackToTheDescription) {
     EXPECT_EQ(cardSummary(hit), "Draws pictures");
     hit.Summary = "  A painting program  ";
     EXPECT_EQ(cardSummary(hit), "A painting program");
+    // A summary is plain text: what looks like a tag in it is shown, as on the app's page.
+    hit.Summary = "Paint & sketch <quickly>";
+    EXPECT_EQ(cardSummary(hit), "Paint & sketch <quickly>");
 }
 
 TEST(TextRules, FormatWith) {
