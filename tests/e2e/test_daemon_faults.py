@@ -65,6 +65,7 @@ def a_daemon_gone_mid_install_ends_it(s, gone):
     s.stop_daemon(gone)  # ends without another signal, as a crash would
     window.find("label", "Operation failed: daemon stopped")
     s.wait(lambda: window.has("toggle button", "Choose a source"), "the install choices back")
+    window.find("button", "Back").click()  # the banner is the main page's
     window.find("label", BANNER)
     s.screenshot("daemon-gone")
 
