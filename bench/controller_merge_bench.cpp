@@ -74,7 +74,7 @@ public:
     store::Status SetDaemonSettings(const Context&, const DaemonSettings&) override { return {}; }
     store::Status SetPriority(const Context&, const Priority&) override { return {}; }
     store::Status SubscribeOperations(OperationProgressHandler, OperationCompletedHandler, UpdatesAvailableHandler,
-                                      LicenseRequiredHandler) override {
+                                      LicenseRequiredHandler, NameOwnerHandler) override {
         return {};
     }
     Result<std::string> Uninstall(const Context&, const std::string&, const Backend&) override { return ""; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -14,6 +15,8 @@
 namespace store {
 
 namespace {
+
+using Hits = std::vector<SearchResult>;
 
 std::string lowerCase(const std::string& text) {
     gchar* lower = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
@@ -57,16 +60,47 @@ void removeDuplicates(std::vector<SearchResult>& hits) {
     hits.resize(kept);
 }
 
+// By name, ignoring case, or by ID where there is no name; ties by backend.
+void sortByName(std::vector<SearchResult>& hits) {
+    // Sort on precomputed keys: lower-casing in the comparison would redo it
+    // O(n log n) times.
+    struct Keyed {
+        std::string key;
+        SearchResult hit;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(hits.size());
+    for (auto& hit : hits) {
+        std::string key = lowerCase(hit.Name);
+        if (key.empty()) key = lowerCase(hit.ID);
+        keyed.push_back({std::move(key), std::move(hit)});
+    }
+    std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.key, a.hit.Backend) < std::tie(b.key, b.hit.Backend);
+    });
+    hits.clear();
+    for (auto& k : keyed) hits.push_back(std::move(k.hit));
+}
+
+// The daemons' lists one after the other.
+template <class T>
+std::vector<T> joined(std::vector<std::vector<T>> lists) {
+    std::vector<T> all;
+    for (auto& list : lists) std::ranges::move(list, std::back_inserter(all));
+    return all;
+}
+
 }  // namespace
 
 Controller::Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user,
                        std::shared_ptr<OSClient> os, std::shared_ptr<Presenter> presenter,
-                       std::shared_ptr<Logger> logger)
+                       std::shared_ptr<Logger> logger, FanOutLimits limits)
     : system_(std::move(system)),
       user_(std::move(user)),
       os_(std::move(os)),
       presenter_(std::move(presenter)),
-      logger_(std::move(logger)) {
+      logger_(std::move(logger)),
+      limits_(limits) {
     subscribe();
 }
 
@@ -84,10 +118,17 @@ DaemonStatus Controller::Status() {
     // Both at once: a daemon that hangs until the ping's deadline should not
     // delay the other's answer.
     auto user = std::async(std::launch::async, [this] { return user_ && user_->IsAvailable(); });
-    DaemonStatus status;
-    status.System = system_ && system_->IsAvailable();
-    status.User = user.get();
-    return status;
+    bool system = system_ && system_->IsAvailable();
+    {
+        std::lock_guard guard(statusMu_);
+        available_ = {.System = system, .User = user.get()};
+    }
+    return knownStatus();
+}
+
+DaemonStatus Controller::knownStatus() const {
+    std::lock_guard guard(statusMu_);
+    return {.System = available_.System, .User = available_.User, .Vanished = systemGone_ || userGone_};
 }
 
 store::Status Controller::Close() {
@@ -131,51 +172,41 @@ void Controller::tagResultScope(const StoreClient& client, std::vector<SearchRes
 }
 
 void Controller::Search(const Context& ctx, const SearchQuery& query) {
-    auto hits = fanOut<SearchResult, StoreClient>(
-        clientsForQuery(query.Scope), [&](StoreClient& client) -> Result<std::vector<SearchResult>> {
-            auto found = client.Search(ctx, query.Text);
-            if (!found) return found;
-            if (!query.Backend.empty()) {
-                std::erase_if(*found, [&](const SearchResult& hit) { return hit.Backend != query.Backend; });
-            }
-            tagResultScope(client, *found);
-            return found;
+    FanOut<Hits, StoreClient> fan(clientsForQuery(query.Scope), ctx, limits_,
+                                  [&](StoreClient& client, const Context& calls) -> Result<Hits> {
+                                      auto found = client.Search(calls, query.Text);
+                                      if (!found) return found;
+                                      if (!query.Backend.empty()) {
+                                          std::erase_if(*found, [&](const SearchResult& hit) {
+                                              return hit.Backend != query.Backend;
+                                          });
+                                      }
+                                      tagResultScope(client, *found);
+                                      return found;
+                                  });
+    while (auto parts = fan.next()) {
+        auto hits = joined(std::move(*parts));
+        removeDuplicates(hits);
+        std::ranges::stable_sort(hits, [](const SearchResult& a, const SearchResult& b) {
+            return std::tie(a.ID, a.Backend) < std::tie(b.ID, b.Backend);
         });
-    removeDuplicates(hits);
-    std::ranges::stable_sort(hits, [](const SearchResult& a, const SearchResult& b) {
-        return std::tie(a.ID, a.Backend) < std::tie(b.ID, b.Backend);
-    });
-    presenter()->ShowSearchResults(std::move(hits));
+        presenter()->ShowSearchResults(std::move(hits));
+    }
 }
 
 void Controller::SearchByCategory(const Context& ctx, const Category& category) {
-    auto hits =
-        fanOut<SearchResult, StoreClient>(bothClients(), [&](StoreClient& client) -> Result<std::vector<SearchResult>> {
-            auto found = client.SearchByCategory(ctx, category);
-            if (found) tagResultScope(client, *found);
-            return found;
-        });
-    removeDuplicates(hits);
-
-    // Sort on precomputed keys: lower-casing in the comparison would redo it
-    // O(n log n) times.
-    struct Keyed {
-        std::string key;
-        SearchResult hit;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(hits.size());
-    for (auto& hit : hits) {
-        std::string key = lowerCase(hit.Name);
-        if (key.empty()) key = lowerCase(hit.ID);
-        keyed.push_back({std::move(key), std::move(hit)});
+    FanOut<Hits, StoreClient> fan(bothClients(), ctx, limits_,
+                                  [&](StoreClient& client, const Context& calls) -> Result<Hits> {
+                                      auto found = client.SearchByCategory(calls, category);
+                                      if (found) tagResultScope(client, *found);
+                                      return found;
+                                  });
+    while (auto parts = fan.next()) {
+        auto hits = joined(std::move(*parts));
+        removeDuplicates(hits);
+        sortByName(hits);
+        presenter()->ShowSearchResults(std::move(hits));
     }
-    std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.key, a.hit.Backend) < std::tie(b.key, b.hit.Backend);
-    });
-    hits.clear();
-    for (auto& k : keyed) hits.push_back(std::move(k.hit));
-    presenter()->ShowSearchResults(std::move(hits));
 }
 
 void Controller::GetDetails(const Context& ctx, const std::string& id, const Backend& backend, const Scope& scope) {
@@ -187,53 +218,74 @@ void Controller::GetDetails(const Context& ctx, const std::string& id, const Bac
 }
 
 void Controller::ListInstalled(const Context& ctx, const Scope& scope) {
-    auto packages = fanOut<InstalledPackage, StoreClient>(
-        clientsForQuery(scope), [&](StoreClient& client) { return client.ListInstalled(ctx); });
-    std::ranges::sort(packages, {}, &InstalledPackage::Name);
-    auto duplicates = entryDuplicates(ctx, scope);
-    presenter()->ShowEntryDuplicates(std::move(duplicates));
-    presenter()->ShowInstalled(std::move(packages));
-}
-
-std::vector<EntryDuplicate> Controller::entryDuplicates(const Context& ctx, const Scope& scope) {
-    return fanOut<EntryDuplicate, StoreClient>(clientsForQuery(scope),
-                                               [&](StoreClient& client) { return client.ListEntryDuplicates(ctx); });
+    // Each daemon's duplicates are asked right after its own list, so that a
+    // daemon that hangs holds back neither part of the other's answer.
+    struct Installed {
+        std::vector<InstalledPackage> packages;
+        std::vector<EntryDuplicate> duplicates;
+    };
+    FanOut<Installed, StoreClient> fan(clientsForQuery(scope), ctx, limits_,
+                                       [](StoreClient& client, const Context& calls) -> Result<Installed> {
+                                           Installed part;
+                                           auto packages = client.ListInstalled(calls);
+                                           if (packages) part.packages = std::move(*packages);
+                                           auto duplicates = client.ListEntryDuplicates(calls);
+                                           if (duplicates) part.duplicates = std::move(*duplicates);
+                                           if (!packages && !duplicates) return std::unexpected(packages.error());
+                                           return part;
+                                       });
+    while (auto parts = fan.next()) {
+        std::vector<InstalledPackage> packages;
+        std::vector<EntryDuplicate> duplicates;
+        for (auto& part : *parts) {
+            std::ranges::move(part.packages, std::back_inserter(packages));
+            std::ranges::move(part.duplicates, std::back_inserter(duplicates));
+        }
+        std::ranges::sort(packages, {}, &InstalledPackage::Name);
+        presenter()->ShowEntryDuplicates(std::move(duplicates));
+        presenter()->ShowInstalled(std::move(packages));
+    }
 }
 
 void Controller::CheckUpdates(const Context& ctx, const Scope& scope) {
-    presenter()->ShowUpdates(fanOut<UpdateInfo, StoreClient>(
-        clientsForQuery(scope), [&](StoreClient& client) { return client.CheckUpdates(ctx); }));
+    FanOut<std::vector<UpdateInfo>, StoreClient> fan(
+        clientsForQuery(scope), ctx, limits_,
+        [](StoreClient& client, const Context& calls) { return client.CheckUpdates(calls); });
+    while (auto parts = fan.next()) presenter()->ShowUpdates(joined(std::move(*parts)));
 }
 
 void Controller::ListBackends(const Context& ctx) {
-    presenter()->ShowBackends(
-        fanOut<BackendInfo, StoreClient>(bothClients(), [&](StoreClient& client) { return client.ListBackends(ctx); }));
+    FanOut<std::vector<BackendInfo>, StoreClient> fan(
+        bothClients(), ctx, limits_,
+        [](StoreClient& client, const Context& calls) { return client.ListBackends(calls); });
+    while (auto parts = fan.next()) presenter()->ShowBackends(joined(std::move(*parts)));
 }
 
 Result<std::vector<CategoryCount>> Controller::ListCategories(const Context& ctx) {
     auto clients = bothClients();
     if (clients.empty()) return std::unexpected(ErrDaemonUnavailable);
 
+    // Asked at once like the lists, but answered only once: a daemon that
+    // has not answered by the first showing adds nothing to the counts.
+    FanOut<std::vector<CategoryCount>, StoreClient> fan(
+        clients, ctx, limits_, [](StoreClient& client, const Context& calls) { return client.ListCategories(calls); });
+    auto answers = fan.next();
+    if (answers->empty()) {
+        // Every part ended, and each one failed.
+        return std::unexpected(Error::wrap("no daemon answered", *fan.lastFailure()));
+    }
+
     std::map<std::string, std::set<std::string>> appsByName;
     // Counts of categories a daemon reported without their app lists: those
     // cannot be merged by app, but they are not empty either.
     std::map<std::string, std::int64_t> unlistedByName;
-    std::optional<Error> lastError;
-    bool answered = false;
-    for (const auto& client : clients) {
-        auto categories = client->ListCategories(ctx);
-        if (!categories) {
-            lastError = categories.error();
-            continue;
-        }
-        answered = true;
-        for (const auto& category : *categories) {
+    for (const auto& categories : *answers) {
+        for (const auto& category : categories) {
             auto& apps = appsByName[category.Name];
             apps.insert(category.Apps.begin(), category.Apps.end());
             if (category.Apps.empty()) unlistedByName[category.Name] += category.Count;
         }
     }
-    if (!answered) return std::unexpected(Error::wrap("no daemon answered", *lastError));
 
     std::vector<CategoryCount> counts;
     counts.reserve(appsByName.size());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/fan_out.hpp"
 #include "core/ports.hpp"
 
 namespace store {
@@ -40,16 +41,18 @@ private:
 class Controller final : public FrontendController {
 public:
     // Subscribes to the operation signals of every present client. The caller
-    // keeps the presenter alive; once it is gone, pushes are dropped.
+    // keeps the presenter alive; once it is gone, pushes are dropped. The
+    // merged queries wait for the daemons as limits say.
     Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user, std::shared_ptr<OSClient> os,
-               std::shared_ptr<Presenter> presenter, std::shared_ptr<Logger> logger);
+               std::shared_ptr<Presenter> presenter, std::shared_ptr<Logger> logger, FanOutLimits limits = {});
 
     // Checks both daemons and shows the outcome.
     void Start();
     DaemonStatus Status() override;
     store::Status Close() override;
 
-    // Queries.
+    // Queries. The merged ones may show twice: what arrived in time, then
+    // again with a daemon's late part.
     void Search(const Context& ctx, const SearchQuery& query) override;
     void SearchByCategory(const Context& ctx, const Category& category) override;
     void GetDetails(const Context& ctx, const std::string& id, const Backend& backend, const Scope& scope) override;
@@ -104,7 +107,6 @@ private:
     ClientList clientsForQuery(const Scope& scope) const;
     ClientList bothClients() const;
     void tagResultScope(const StoreClient& client, std::vector<SearchResult>& results) const;
-    std::vector<EntryDuplicate> entryDuplicates(const Context& ctx, const Scope& scope);
 
     using StartCall = std::function<Result<std::string>(StoreClient&)>;
     Result<std::string> startOperation(const Scope& scope, OperationView initial, const StartCall& start);
@@ -116,6 +118,17 @@ private:
     void finishOp(const std::string& id, bool success, const std::string& message);
     void handleLicenseRequired(const std::string& id, const Backend& backend, const std::vector<std::string>& packages,
                                const Scope& scope);
+    // A store daemon's bus name lost its owner (it quit or crashed) or got
+    // one. Comes on that daemon's signal thread, in order with its signals,
+    // so that a completion it sent before going is not overtaken.
+    void daemonOwnerChanged(const Scope& daemon, bool hasOwner);
+    // The same for the image object, which lives in the system daemon.
+    void osOwnerChanged(bool hasOwner);
+    // Ends the matching operations as failed, the way a completion would.
+    void failOperations(const std::function<bool(const OperationView&)>& ranThere);
+    // The status to show now: the latest availability of each daemon, and
+    // whether one that ran has gone.
+    DaemonStatus knownStatus() const;
 
     // A daemon may signal an operation before its answer to the start call
     // has arrived. While a start call is out, events of operations not known
@@ -146,6 +159,13 @@ private:
     // its pushes go nowhere.
     std::weak_ptr<Presenter> presenter_;
     std::shared_ptr<Logger> logger_;
+    FanOutLimits limits_;
+
+    // Guards what the daemons' names and pings last told.
+    mutable std::mutex statusMu_;
+    DaemonStatus available_;
+    bool systemGone_ = false;
+    bool userGone_ = false;
 
     mutable std::shared_mutex mu_;
     std::map<std::string, OperationView> active_;

@@ -2,6 +2,7 @@
 // following them through the daemons' signals, and licence requests.
 
 #include "core/controller.hpp"
+#include "core/errors.hpp"
 
 namespace store {
 
@@ -17,6 +18,10 @@ OperationView initialView(std::string_view type, const Scope& scope, const Backe
             .Backend = backend,
             .PackageID = packageID,
             .State = OperationState(StatePending)};
+}
+
+bool isOSOperation(const OperationView& view) {
+    return view.Type == OpOSUpgrade || view.Type == OpOSRollback || view.Type == OpOSSwitch;
 }
 
 }  // namespace
@@ -178,22 +183,64 @@ void Controller::subscribe() {
             handleLicenseRequired(id, backend, packages, scope);
         };
     };
+    auto ownerOf = [this](std::string_view scope) {
+        return [this, scope = Scope(scope)](bool hasOwner) { daemonOwnerChanged(scope, hasOwner); };
+    };
     if (system_) {
-        if (auto subscribed = system_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeSystem));
+        if (auto subscribed =
+                system_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeSystem), ownerOf(ScopeSystem));
             !subscribed) {
             logger_->warn("system signal subscribe failed", {{"error", subscribed.error()}});
         }
     }
     if (user_) {
-        if (auto subscribed = user_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeUser)); !subscribed) {
+        if (auto subscribed =
+                user_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeUser), ownerOf(ScopeUser));
+            !subscribed) {
             logger_->warn("user signal subscribe failed", {{"error", subscribed.error()}});
         }
     }
     if (os_) {
-        if (auto subscribed = os_->SubscribeOperations(progress, completed, {}, {}); !subscribed) {
+        auto osOwner = [this](bool hasOwner) { osOwnerChanged(hasOwner); };
+        if (auto subscribed = os_->SubscribeOperations(progress, completed, {}, {}, osOwner); !subscribed) {
             logger_->warn("os signal subscribe failed", {{"error", subscribed.error()}});
         }
     }
+}
+
+void Controller::daemonOwnerChanged(const Scope& daemon, bool hasOwner) {
+    bool isSystem = daemon == ScopeSystem;
+    if (!hasOwner) {
+        logger_->warn("daemon stopped", {{"scope", daemon}});
+        failOperations([&](const OperationView& view) { return view.Scope == daemon && !isOSOperation(view); });
+        std::lock_guard guard(statusMu_);
+        (isSystem ? available_.System : available_.User) = false;
+        (isSystem ? systemGone_ : userGone_) = true;
+    } else {
+        // Owning the name is not yet answering: asked as at start.
+        bool answers = (isSystem ? system_ : user_)->IsAvailable();
+        std::lock_guard guard(statusMu_);
+        (isSystem ? available_.System : available_.User) = answers;
+        (isSystem ? systemGone_ : userGone_) = false;
+    }
+    presenter()->ShowDaemonStatus(knownStatus());
+}
+
+void Controller::osOwnerChanged(bool hasOwner) {
+    // The system daemon's own name reports on its availability; here only
+    // the image operations it was running end.
+    if (!hasOwner) failOperations(isOSOperation);
+}
+
+void Controller::failOperations(const std::function<bool(const OperationView&)>& ranThere) {
+    std::vector<std::string> ended;
+    {
+        std::shared_lock lock(mu_);
+        for (const auto& [id, view] : active_) {
+            if (ranThere(view)) ended.push_back(id);
+        }
+    }
+    for (const auto& id : ended) finishOp(id, false, ErrDaemonStopped.text());
 }
 
 void Controller::updateProgress(const std::string& id, double progress, const std::string& status) {

@@ -2,9 +2,9 @@
 // goes to the daemon of its scope and passes the answer straight back.
 
 #include <mutex>
+#include <thread>
 
 #include "core/controller.hpp"
-#include "core/fan_out.hpp"
 
 namespace store {
 
@@ -57,13 +57,17 @@ store::Status Controller::Clean(const Context& ctx, const Scope& scope) {
     // Every daemon of the scope cleans; the first failure to arrive is the one shown.
     std::mutex mu;
     std::optional<Error> firstFailure;
-    fanOut<int, StoreClient>(clientsForQuery(scope), [&](StoreClient& client) -> Result<std::vector<int>> {
-        if (auto cleaned = client.Clean(ctx); !cleaned) {
-            std::lock_guard guard(mu);
-            if (!firstFailure) firstFailure = cleaned.error();
+    {
+        std::vector<std::jthread> cleaning;
+        for (const auto& client : clientsForQuery(scope)) {
+            cleaning.emplace_back([&, client] {
+                if (auto cleaned = client->Clean(ctx); !cleaned) {
+                    std::lock_guard guard(mu);
+                    if (!firstFailure) firstFailure = cleaned.error();
+                }
+            });
         }
-        return std::vector<int>{};
-    });
+    }  // waits for every daemon
     if (firstFailure) {
         presenter()->ShowError(firstFailure->text());
         return std::unexpected(*firstFailure);

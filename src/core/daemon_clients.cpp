@@ -66,10 +66,10 @@ public:
         return c_->SetPriority(ctx, priority);
     }
     store::Status SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
-                                      UpdatesAvailableHandler updatesAvailable,
-                                      LicenseRequiredHandler licenseRequired) override {
+                                      UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired,
+                                      NameOwnerHandler ownerChanged) override {
         return c_->SubscribeOperations(std::move(progress), std::move(completed), std::move(updatesAvailable),
-                                       std::move(licenseRequired));
+                                       std::move(licenseRequired), std::move(ownerChanged));
     }
     Result<std::string> Uninstall(const Context& ctx, const std::string& id, const Backend& backend) override {
         return c_->Uninstall(ctx, id, backend);
@@ -89,10 +89,10 @@ public:
     Result<std::string> Rollback(const Context& ctx) override { return c_->Rollback(ctx); }
     Result<OSStatus> Status(const Context& ctx) override { return c_->Status(ctx); }
     store::Status SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
-                                      UpdatesAvailableHandler updatesAvailable,
-                                      LicenseRequiredHandler licenseRequired) override {
+                                      UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired,
+                                      NameOwnerHandler ownerChanged) override {
         return c_->SubscribeOperations(std::move(progress), std::move(completed), std::move(updatesAvailable),
-                                       std::move(licenseRequired));
+                                       std::move(licenseRequired), std::move(ownerChanged));
     }
     Result<std::string> SwitchChannel(const Context& ctx, const OSChannel& channel) override {
         return c_->SwitchChannel(ctx, channel);

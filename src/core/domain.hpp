@@ -9,10 +9,13 @@
 
 namespace store {
 
-// Which daemons answered their availability check.
+// Which daemons answered their availability check, and whether one went away.
 struct DaemonStatus {
     bool System = false;
     bool User = false;
+    // A daemon that was running lost its bus name (it quit or crashed) and
+    // has not come back; what it was doing has ended.
+    bool Vanished = false;
 
     // The store can work when at least one daemon answers.
     bool Ready() const { return System || User; }

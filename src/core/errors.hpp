@@ -10,6 +10,8 @@ namespace store {
 inline const Error ErrDaemonUnavailable("daemon unavailable");
 inline const Error ErrInvalidScope("invalid scope");
 inline const Error ErrOSManagerUnavailable("os manager unavailable");
+// Why an operation failed whose daemon went away before it ended.
+inline const Error ErrDaemonStopped("daemon stopped");
 
 // "invalid scope: \"<scope>\"", with ErrInvalidScope reachable.
 Error invalidScope(const Scope& scope);

@@ -48,9 +48,12 @@ public:
     virtual store::Status SetAppImageGitHubToken(const Context& ctx, const std::string& token) = 0;
     virtual store::Status SetDaemonSettings(const Context& ctx, const DaemonSettings& settings) = 0;
     virtual store::Status SetPriority(const Context& ctx, const Priority& priority) = 0;
+    // ownerChanged hears of the daemon's bus name losing or getting an owner,
+    // in order with the signals.
     virtual store::Status SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
                                               UpdatesAvailableHandler updatesAvailable,
-                                              LicenseRequiredHandler licenseRequired) = 0;
+                                              LicenseRequiredHandler licenseRequired,
+                                              NameOwnerHandler ownerChanged) = 0;
     virtual Result<std::string> Uninstall(const Context& ctx, const std::string& id, const Backend& backend) = 0;
 };
 
@@ -64,9 +67,12 @@ public:
     virtual bool IsAvailable() = 0;
     virtual Result<std::string> Rollback(const Context& ctx) = 0;
     virtual Result<OSStatus> Status(const Context& ctx) = 0;
+    // ownerChanged hears of the daemon's bus name losing or getting an owner,
+    // in order with the signals.
     virtual store::Status SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
                                               UpdatesAvailableHandler updatesAvailable,
-                                              LicenseRequiredHandler licenseRequired) = 0;
+                                              LicenseRequiredHandler licenseRequired,
+                                              NameOwnerHandler ownerChanged) = 0;
     virtual Result<std::string> SwitchChannel(const Context& ctx, const OSChannel& channel) = 0;
     virtual Result<std::string> Upgrade(const Context& ctx) = 0;
 };

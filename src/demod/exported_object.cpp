@@ -65,7 +65,9 @@ void ExportedObject::onMethodCall(GDBusConnection*, const char*, const char* pat
     }
     auto call = std::make_unique<MethodCall>(invocation, fault, std::move(onAnswered));
     self.logger_->debug("call", {{"method", member}});
-    if (fault.delay.count() > 0) {
+    if (fault.hang) {
+        self.hung_.push_back(std::move(call));
+    } else if (fault.delay.count() > 0) {
         auto& delayed = self.delayed_.emplace_back(Delayed{.self = &self, .call = std::move(call)});
         delayed.source = g_timeout_add(static_cast<guint>(fault.delay.count()), onDelayed, &delayed);
     } else {

@@ -2,7 +2,8 @@
 
 // One interface of one object on the bus: its methods answered by handlers,
 // its signals sent on request. Injected faults are applied here, before a
-// handler runs: a delay holds the call back, a failure answers instead of it.
+// handler runs: a delay holds the call back, a hang keeps it for ever, a
+// failure answers instead of it.
 
 #include <gio/gio.h>
 
@@ -64,6 +65,8 @@ private:
     std::shared_ptr<Logger> logger_;
     guint registration_ = 0;
     std::list<Delayed> delayed_;
+    // Calls that are never answered; the daemon's end answers them with an error.
+    std::list<std::unique_ptr<MethodCall>> hung_;
 };
 
 }  // namespace store::demod

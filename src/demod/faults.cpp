@@ -61,6 +61,16 @@ Status FaultPlan::addWrongReply(std::string_view name) {
     return {};
 }
 
+Status FaultPlan::addHang(std::string_view name) {
+    if (name.empty()) return fail("no method named");
+    if (name == "*") {
+        hangAll_ = true;
+    } else {
+        method(name).hang = true;
+    }
+    return {};
+}
+
 Status FaultPlan::addOperationFailure(std::string_view value) {
     auto parts = split(value, "MESSAGE");
     if (!parts) return std::unexpected(parts.error());
@@ -85,7 +95,9 @@ Status FaultPlan::check(const std::vector<GDBusInterfaceInfo*>& interfaces) cons
 
 MethodFault FaultPlan::forMethod(std::string_view member) const {
     auto it = methods_.find(member);
-    return it != methods_.end() ? it->second : MethodFault{};
+    MethodFault fault = it != methods_.end() ? it->second : MethodFault{};
+    fault.hang = fault.hang || hangAll_;
+    return fault;
 }
 
 MethodFault& FaultPlan::method(std::string_view member) {

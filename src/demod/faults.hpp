@@ -1,6 +1,6 @@
 #pragma once
 
-// Fault injection for tests: methods that fail, answer late, answer with text
+// Fault injection for tests: methods that fail, answer late or never, answer with text
 // that is not JSON or with a value of the wrong D-Bus type, and operations
 // whose signals come with unknown IDs or wrong argument types, and image
 // operations that start but end failed. All of it is
@@ -24,6 +24,7 @@ namespace store::demod {
 struct MethodFault {
     std::optional<std::string> failure{};  // answer with an error carrying this message
     std::chrono::milliseconds delay{0};    // answer this much later
+    bool hang = false;                     // never answer, while keeping the bus name
     bool malformed = false;                // answer with text that is not JSON
     bool wrongReply = false;               // answer with a value of the wrong D-Bus type
     // start the operation, then end it failed with this message (image operations only)
@@ -38,6 +39,8 @@ public:
     Status addDelay(std::string_view value);
     Status addMalformed(std::string_view method);
     Status addWrongReply(std::string_view method);
+    // A method, or "*" for every one.
+    Status addHang(std::string_view method);
     // "METHOD:MESSAGE" for Upgrade, Rollback or SwitchChannel.
     Status addOperationFailure(std::string_view value);
 
@@ -54,6 +57,7 @@ private:
     MethodFault& method(std::string_view member);
 
     std::map<std::string, MethodFault, std::less<>> methods_;
+    bool hangAll_ = false;
 };
 
 }  // namespace store::demod

@@ -22,6 +22,7 @@ struct Raw {
     gchar** delay = nullptr;
     gchar** malformed = nullptr;
     gchar** wrongReply = nullptr;
+    gchar** hang = nullptr;
     gchar** failOperation = nullptr;
     gboolean bootStaged = FALSE;
     gboolean straySignals = FALSE;
@@ -30,7 +31,7 @@ struct Raw {
 
     ~Raw() {
         for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog, desktopEntries}) g_free(text);
-        for (gchar** list : {fail, delay, malformed, wrongReply, failOperation}) g_strfreev(list);
+        for (gchar** list : {fail, delay, malformed, wrongReply, hang, failOperation}) g_strfreev(list);
     }
 };
 
@@ -61,6 +62,8 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         {"delay", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.delay, "Answer METHOD late", "METHOD:MILLISECONDS"},
         {"malformed", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.malformed, "Answer METHOD with broken JSON", "METHOD"},
         {"wrong-reply", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.wrongReply, "Answer METHOD with a wrong type", "METHOD"},
+        {"hang", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.hang,
+         "Never answer METHOD, or every method for *, while keeping the bus names", "METHOD"},
         {"fail-operation", 0, 0, G_OPTION_ARG_STRING_ARRAY, &raw.failOperation,
          "Start the image operation METHOD, then end it failed", "METHOD:MESSAGE"},
         {"boot-staged", 0, 0, G_OPTION_ARG_NONE, &raw.bootStaged,
@@ -100,6 +103,7 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
     for (auto [values, add] :
          {std::pair{raw.fail, &FaultPlan::addFailure}, std::pair{raw.delay, &FaultPlan::addDelay},
           std::pair{raw.malformed, &FaultPlan::addMalformed}, std::pair{raw.wrongReply, &FaultPlan::addWrongReply},
+          std::pair{raw.hang, &FaultPlan::addHang},
           std::pair{raw.failOperation, &FaultPlan::addOperationFailure}}) {
         if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
     }

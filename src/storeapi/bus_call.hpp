@@ -18,6 +18,10 @@ namespace store {
 
 enum class BusKind { System = 0, Session = 1 };
 
+// The bus itself: the name its own messages come from, and the interface of
+// its methods and signals.
+inline constexpr const char* BusName = "org.freedesktop.DBus";
+
 // Where a client points: one daemon object on one bus.
 struct Target {
     std::string serviceName;    // well-known bus name, the destination of calls

@@ -143,19 +143,26 @@ Status Client::AcceptNixLicense(const Context& ctx, const std::vector<std::strin
 }
 
 Status Client::SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
-                                   UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired) {
+                                   UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired,
+                                   NameOwnerHandler ownerChanged) {
     std::lock_guard lock(mu_);
     if (sigCh_) return fail("already subscribed");
-    // Broadcast signals reach this connection only through a match rule.
-    auto rule = std::format("type='signal',interface='{}',path='{}'", tgt_.interfaceName, tgt_.objectPath);
-    auto added = callMethod(conn_.get(),
-                            {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch", {rule}},
-                            "()", Context::background().withTimeout(PingTimeout));
-    if (!added) return std::unexpected(Error::wrap("add signal match", std::move(added.error())));
+    // Broadcast signals reach this connection only through match rules.
+    std::vector<std::string> rules = {
+        std::format("type='signal',interface='{}',path='{}'", tgt_.interfaceName, tgt_.objectPath)};
+    if (ownerChanged) {
+        rules.push_back(std::format("type='signal',sender='{}',interface='{}',member='NameOwnerChanged',arg0='{}'",
+                                    BusName, BusName, tgt_.serviceName));
+    }
+    for (const auto& rule : rules) {
+        auto added = callMethod(conn_.get(), {BusName, "/org/freedesktop/DBus", BusName, "AddMatch", {rule}}, "()",
+                                Context::background().withTimeout(PingTimeout));
+        if (!added) return std::unexpected(Error::wrap("add signal match", std::move(added.error())));
+    }
     sigCh_ = std::make_unique<SignalSubscription>(
         conn_, tgt_,
         OperationHandlers{std::move(progress), std::move(completed), std::move(updatesAvailable),
-                          std::move(licenseRequired)});
+                          std::move(licenseRequired), std::move(ownerChanged)});
     return {};
 }
 

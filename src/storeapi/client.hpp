@@ -75,9 +75,12 @@ public:
 
     // Starts delivering the object's operation signals to the handlers (any
     // may be empty), one at a time and in order, on a thread of this client.
+    // With ownerChanged, the service name is watched too: the handler hears
+    // of each loss and gain of its owner, in order with the signals.
     // Once per client: later calls fail with "already subscribed".
     Status SubscribeOperations(OperationProgressHandler progress, OperationCompletedHandler completed,
-                               UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired);
+                               UpdatesAvailableHandler updatesAvailable, LicenseRequiredHandler licenseRequired,
+                               NameOwnerHandler ownerChanged = {});
     // Stops the signals; queued ones are still handed out first. The client
     // keeps making calls; it cannot subscribe again. Always succeeds.
     Status Close();

@@ -82,11 +82,13 @@ public:
         return sender == owner_;
     }
 
+    // The bus told the name's new owner; empty for none.
+    void moved(std::string newOwner) { owner_ = std::move(newOwner); }
+
 private:
     std::string lookUp() const {
         auto reply = callMethod(conn_.get(),
-                                {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                 "GetNameOwner", {serviceName_}},
+                                {BusName, "/org/freedesktop/DBus", BusName, "GetNameOwner", {serviceName_}},
                                 "(s)", ctx_);
         if (!reply) return "";
         VariantPtr name(g_variant_get_child_value(reply->get(), 0));
@@ -99,10 +101,34 @@ private:
     std::string owner_;
 };
 
-void dispatchLoop(const std::shared_ptr<SignalQueue>& queue, ServiceOwner owner, const std::string& interfaceName,
+// The bus's NameOwnerChanged for serviceName. Only the bus itself can send
+// as its own name.
+bool isOwnerChange(GDBusMessage* signal, const std::string& serviceName) {
+    return g_strcmp0(g_dbus_message_get_sender(signal), BusName) == 0 &&
+           g_strcmp0(g_dbus_message_get_interface(signal), BusName) == 0 &&
+           g_strcmp0(g_dbus_message_get_member(signal), "NameOwnerChanged") == 0 &&
+           g_strcmp0(g_dbus_message_get_arg0(signal), serviceName.c_str()) == 0;
+}
+
+// NameOwnerChanged carries the name, its old owner and its new one.
+void ownerChanged(GDBusMessage* signal, ServiceOwner& owner, const NameOwnerHandler& handler) {
+    SignalArgs args(g_dbus_message_get_body(signal));
+    if (args.size() < 3) return;
+    std::string before = args.text(1), after = args.text(2);
+    owner.moved(after);
+    if (!handler) return;
+    if (!before.empty()) handler(false);
+    if (!after.empty()) handler(true);
+}
+
+void dispatchLoop(const std::shared_ptr<SignalQueue>& queue, ServiceOwner owner, const Target& tgt,
                   const OperationHandlers& handlers) {
     while (auto signal = queue->pop()) {
-        if (owner.sent(signal->get())) dispatch(signal->get(), interfaceName, handlers);
+        if (isOwnerChange(signal->get(), tgt.serviceName)) {
+            ownerChanged(signal->get(), owner, handlers.ownerChanged);
+        } else if (owner.sent(signal->get())) {
+            dispatch(signal->get(), tgt.interfaceName, handlers);
+        }
     }
 }
 
@@ -110,14 +136,15 @@ void dispatchLoop(const std::shared_ptr<SignalQueue>& queue, ServiceOwner owner,
 // so it owns its own reference to the queue.
 struct FilterData {
     std::shared_ptr<SignalQueue> queue;
-    std::string interfaceName;
+    Target tgt;
 };
 
 GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
     auto* filter = static_cast<FilterData*>(data);
     if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_SIGNAL &&
         g_dbus_message_get_member(message) != nullptr &&
-        g_strcmp0(g_dbus_message_get_interface(message), filter->interfaceName.c_str()) == 0) {
+        (g_strcmp0(g_dbus_message_get_interface(message), filter->tgt.interfaceName.c_str()) == 0 ||
+         isOwnerChange(message, filter->tgt.serviceName))) {
         filter->queue->push(GObjectPtr<GDBusMessage>::ref(message));
     }
     return message;
@@ -127,10 +154,10 @@ GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incomi
 
 SignalSubscription::SignalSubscription(GObjectPtr<GDBusConnection> conn, Target tgt, OperationHandlers handlers)
     : conn_(std::move(conn)), queue_(std::make_shared<SignalQueue>()) {
-    filterId_ = g_dbus_connection_add_filter(conn_.get(), onMessage, new FilterData{queue_, tgt.interfaceName},
+    filterId_ = g_dbus_connection_add_filter(conn_.get(), onMessage, new FilterData{queue_, tgt},
                                              [](gpointer data) { delete static_cast<FilterData*>(data); });
-    dispatcher_ = std::thread(dispatchLoop, queue_, ServiceOwner(conn_, tgt.serviceName, lookups_),
-                              tgt.interfaceName, std::move(handlers));
+    dispatcher_ =
+        std::thread(dispatchLoop, queue_, ServiceOwner(conn_, tgt.serviceName, lookups_), tgt, std::move(handlers));
 }
 
 SignalSubscription::~SignalSubscription() {

@@ -31,12 +31,17 @@ using OperationCompletedHandler =
 using UpdatesAvailableHandler = std::function<void(std::uint32_t count)>;
 using LicenseRequiredHandler = std::function<void(const std::string& operationID, const Backend& backend,
                                                   const std::vector<std::string>& packages)>;
+// The daemon's bus name lost its owner (hasOwner false: the daemon quit or
+// crashed) or got one (true: it started). A daemon replaced at once by
+// another is told as both.
+using NameOwnerHandler = std::function<void(bool hasOwner)>;
 
 struct OperationHandlers {
     OperationProgressHandler progress;
     OperationCompletedHandler completed;
     UpdatesAvailableHandler updatesAvailable;
     LicenseRequiredHandler licenseRequired;
+    NameOwnerHandler ownerChanged;
 };
 
 class SignalSubscription {
@@ -44,6 +49,8 @@ public:
     // Registers a queue with the connection and starts the dispatch thread.
     // Only signals of tgt's interface sent by the current owner of its
     // service name reach the handlers: anyone on the bus may send a signal.
+    // The bus's word that the name changed owner comes through the same
+    // queue, so it never overtakes a signal the old owner sent before going.
     SignalSubscription(GObjectPtr<GDBusConnection> conn, Target tgt, OperationHandlers handlers);
     SignalSubscription(const SignalSubscription&) = delete;
     SignalSubscription& operator=(const SignalSubscription&) = delete;

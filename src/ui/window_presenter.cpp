@@ -39,7 +39,10 @@ std::string WindowPresenter::daemonText() const {
 }
 
 void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
-    std::string text = status.Ready() ? "" : _("Store daemons unavailable - install and update features are disabled");
+    // A daemon that went away while the store ran is told even when the other
+    // still answers: what it was doing has just failed.
+    bool warn = !status.Ready() || status.Vanished;
+    std::string text = warn ? _("Store daemons unavailable - install and update features are disabled") : "";
     {
         std::lock_guard guard(daemonTextMu_);
         daemonText_ = text;

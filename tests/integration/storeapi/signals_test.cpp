@@ -25,7 +25,10 @@ const std::string Fence = "completed fence true ";
 // Writes each handler call down as one line, and notices handlers that overlap.
 class Recorder {
 public:
-    Status subscribe(Client& client) {
+    // With watchOwner, the service name's changes of owner too.
+    Status subscribe(Client& client, bool watchOwner = false) {
+        NameOwnerHandler ownerChanged;
+        if (watchOwner) ownerChanged = [this](bool hasOwner) { add(std::format("owner {}", hasOwner)); };
         return client.SubscribeOperations(
             [this](const std::string& id, double progress, const std::string& status) {
                 add(std::format("progress {} {} {}", id, progress, status));
@@ -38,7 +41,8 @@ public:
                 std::string names;
                 for (const auto& name : packages) names += (names.empty() ? "" : ",") + name;
                 add(std::format("license {} {} [{}]", id, backend, names));
-            });
+            },
+            std::move(ownerChanged));
     }
 
     void add(std::string event) {
@@ -65,6 +69,13 @@ public:
         std::vector<std::string> before(events_.begin(), fence);
         events_.erase(events_.begin(), fence + 1);
         return before;
+    }
+
+    // The events once there are at least count of them, or after 10 s.
+    std::vector<std::string> atLeast(std::size_t count) {
+        std::unique_lock lock(mu_);
+        changed_.wait_for(lock, 10s, [&] { return events_.size() >= count; });
+        return events_;
     }
 
     std::vector<std::string> events() {
@@ -241,6 +252,28 @@ TEST(Signals, FromARestartedDaemonAreDelivered) {
         (*daemon)->emit(UserPath, UserName, "OperationCompleted", g_variant_new("(sbs)", "fence", TRUE, ""));
         EXPECT_EQ(recorder.untilFence(), std::vector<std::string>{"updates 2"});
     }
+}
+
+// A daemon that goes is told after the last signal it sent, so that the
+// subscriber never takes an operation for lost that in fact ended.
+TEST(Signals, TheNameChangingOwnerComesInOrderWithTheSignals) {
+    const std::string name = "io.marrowdale.Store.Vanishing";
+    auto client = newClient(name, UserPath, UserName, BusKind::Session);
+    ASSERT_TRUE(client);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.subscribe(**client, true));
+
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(run);
+        auto daemon = ScriptedService::start(daemons().sessionAddress, name, {{UserPath, UserName}});
+        ASSERT_TRUE(daemon) << daemon.error().text();
+        (*daemon)->emit(UserPath, UserName, "OperationCompleted", g_variant_new("(sbs)", "op", TRUE, ""));
+        daemon->reset();  // leaves the bus
+    }
+    const std::vector<std::string> once = {"owner true", "completed op true ", "owner false"};
+    std::vector<std::string> want = once;
+    want.insert(want.end(), once.begin(), once.end());
+    EXPECT_EQ(recorder.atLeast(want.size()), want);
 }
 
 TEST(Signals, AHandlerMayCallItsDaemonWhileSignalsPileUp) {

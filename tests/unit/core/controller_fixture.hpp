@@ -21,6 +21,7 @@ struct ControllerFixture : ::testing::Test {
     std::shared_ptr<Logger> logger =
         std::make_shared<Logger>(LogLevel::Debug, [this](std::string_view line) { logLines.emplace_back(line); });
     Context ctx = Context::background();
+    FanOutLimits limits{};
 
     struct Present {
         bool system = true;
@@ -29,7 +30,7 @@ struct ControllerFixture : ::testing::Test {
     };
     std::unique_ptr<Controller> make(Present present) {
         return std::make_unique<Controller>(present.system ? system : nullptr, present.user ? user : nullptr,
-                                            present.os ? os : nullptr, presenter, logger);
+                                            present.os ? os : nullptr, presenter, logger, limits);
     }
     std::unique_ptr<Controller> make() { return make(Present{}); }
 };

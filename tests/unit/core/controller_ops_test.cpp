@@ -130,6 +130,99 @@ TEST_F(ControllerOps, SignalsOfUntrackedOperations) {
     EXPECT_EQ(failed, (OperationView{.ID = "other", .State = "failed", .Error = "broken"}));
 }
 
+// A daemon whose bus name loses its owner sends no more completions: what it
+// was running ends failed the usual way, and the banner shows until the name
+// has an owner that answers again.
+TEST_F(ControllerOps, ADaemonThatGoesEndsItsOperationsFailed) {
+    struct Case {
+        const char* gone;
+        std::vector<std::string> ended;
+        DaemonStatus whileGone;
+    };
+    const Case cases[] = {
+        {"user", {"user-op"}, {.System = true, .User = false, .Vanished = true}},
+        {"system", {"system-op"}, {.System = false, .User = true, .Vanished = true}},
+        // The image object lives in the system daemon: its own watch ends its operations.
+        {"os", {"os-op"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("gone: ") + c.gone);
+        ON_CALL(*system, IsAvailable).WillByDefault(Return(true));
+        ON_CALL(*user, IsAvailable).WillByDefault(Return(true));
+        ON_CALL(*os, IsAvailable).WillByDefault(Return(true));
+        auto controller = makeSubscribed();
+        EXPECT_CALL(*presenter, ShowDaemonStatus(DaemonStatus{true, true}));
+        controller->Start();
+        ON_CALL(*user, Install).WillByDefault(Return("user-op"));
+        ON_CALL(*system, ApplyUpdate).WillByDefault(Return("system-op"));
+        ON_CALL(*os, Upgrade).WillByDefault(Return("os-op"));
+        ASSERT_TRUE(controller->Install(ctx, "org.a", "flatpak", "user"));
+        ASSERT_TRUE(controller->ApplyUpdate(ctx, "org.b", "apt", "system"));
+        ASSERT_TRUE(controller->OSUpgrade(ctx));
+        EXPECT_CALL(*presenter, OperationProgress);
+        userSignals.progress("user-op", 0.5, "Downloading");
+
+        std::vector<OperationView> ended;
+        EXPECT_CALL(*presenter, OperationCompleted).WillRepeatedly([&](OperationView v) { ended.push_back(v); });
+        bool tellsStatus = std::string(c.gone) != "os";
+        EXPECT_CALL(*presenter, ShowDaemonStatus(c.whileGone)).Times(tellsStatus ? 1 : 0);
+        auto& handlers = std::string(c.gone) == "user" ? userSignals : std::string(c.gone) == "system" ? systemSignals
+                                                                                                        : osSignals;
+        handlers.ownerChanged(false);
+
+        std::vector<std::string> endedIDs;
+        for (const auto& v : ended) {
+            endedIDs.push_back(v.ID);
+            EXPECT_EQ(v.State, "failed");
+            EXPECT_EQ(v.Error, "daemon stopped");
+        }
+        EXPECT_EQ(endedIDs, c.ended);
+        auto active = controller->activeOperations();
+        EXPECT_FALSE(active.contains(c.ended[0]));
+        EXPECT_EQ(active.size(), 2u) << "the other daemons' operations run on";
+        EXPECT_EQ(controller->waitFor(c.ended[0])->take(ctx)->State, "failed");
+        if (std::string(c.gone) == "user") {
+            EXPECT_EQ(ended[0].Type, "install");
+            EXPECT_EQ(ended[0].Progress, 0.5);
+        }
+        ::testing::Mock::VerifyAndClearExpectations(presenter.get());
+
+        if (tellsStatus) {
+            // Back, and answering: the status as at start.
+            EXPECT_CALL(*presenter, ShowDaemonStatus(DaemonStatus{true, true}));
+            handlers.ownerChanged(true);
+            EXPECT_EQ(controller->Status(), (DaemonStatus{true, true}));
+            ::testing::Mock::VerifyAndClearExpectations(presenter.get());
+        }
+    }
+}
+
+TEST_F(ControllerOps, ACompletionSentBeforeTheDaemonWentIsNotRepeated) {
+    auto controller = makeSubscribed();
+    ON_CALL(*user, Install).WillByDefault(Return("op"));
+    ASSERT_TRUE(controller->Install(ctx, "org.a", "flatpak", "user"));
+    OperationView done;
+    EXPECT_CALL(*presenter, OperationCompleted).WillOnce(::testing::SaveArg<0>(&done));
+    EXPECT_CALL(*presenter, ShowDaemonStatus);
+    userSignals.completed("op", true, "");
+    userSignals.ownerChanged(false);
+    EXPECT_EQ(done.State, "completed");
+}
+
+// Owning the name is not answering: a daemon back on the bus is pinged, as at start.
+TEST_F(ControllerOps, ANameThatComesBackIsAskedWhetherItAnswers) {
+    ON_CALL(*system, IsAvailable).WillByDefault(Return(true));
+    EXPECT_CALL(*user, IsAvailable).WillOnce(Return(true)).WillOnce(Return(false));
+    auto controller = makeSubscribed();
+    ::testing::InSequence order;
+    EXPECT_CALL(*presenter, ShowDaemonStatus(DaemonStatus{true, true}));
+    EXPECT_CALL(*presenter, ShowDaemonStatus(DaemonStatus{.System = true, .User = false, .Vanished = true}));
+    EXPECT_CALL(*presenter, ShowDaemonStatus(DaemonStatus{.System = true, .User = false}));
+    controller->Start();
+    userSignals.ownerChanged(false);
+    userSignals.ownerChanged(true);
+}
+
 // A daemon may signal before its answer to the start arrives. Those events
 // wait for the start to be recorded and then come in order, complete with
 // type and package; events of other operations wait only while a start is out.

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <format>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "controller_fixture.hpp"
@@ -155,6 +159,167 @@ TEST_F(ControllerQueries, DaemonsAreAskedInParallel) {
     auto started = std::chrono::steady_clock::now();
     controller->Search(ctx, {.Text = "x"});
     EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
+}
+
+// A daemon's part of a merged query: one item after a while, or, when it
+// hangs, nothing until the call's context ends.
+struct Part {
+    std::optional<std::chrono::milliseconds> after;
+};
+constexpr Part Hangs{};
+
+template <class T>
+auto answer(Part part, T item) {
+    return [part, item](const Context& calls, auto&&...) -> Result<std::vector<T>> {
+        if (!part.after) {
+            std::mutex mu;
+            std::condition_variable never;
+            std::unique_lock lock(mu);
+            auto ended = calls.wait(lock, never, [] { return false; });
+            return std::unexpected(ended.error());
+        }
+        // Late, but given up with its context like any call.
+        std::mutex mu;
+        std::condition_variable never;
+        std::unique_lock lock(mu);
+        (void)calls.withTimeout(*part.after).wait(lock, never, [] { return false; });
+        if (auto ended = calls.err()) return std::unexpected(*ended);
+        return std::vector<T>{item};
+    };
+}
+
+// Each merged list query, with a daemon's part of it: an item of its own,
+// so that merging keeps both daemons' parts.
+struct ListQuery {
+    const char* name;
+    std::function<void(MockStoreClient&, Part, const char* id)> answerWith;
+    std::function<void(Controller&, const Context&)> run;
+};
+
+const ListQuery listQueries[] = {
+    {"Search",
+     [](MockStoreClient& c, Part p, const char* id) { ON_CALL(c, Search).WillByDefault(answer(p, hit(id, "apt"))); },
+     [](Controller& c, const Context& ctx) { c.Search(ctx, {.Text = "x"}); }},
+    {"SearchByCategory",
+     [](MockStoreClient& c, Part p, const char* id) {
+         ON_CALL(c, SearchByCategory).WillByDefault(answer(p, hit(id, "apt")));
+     },
+     [](Controller& c, const Context& ctx) { c.SearchByCategory(ctx, "Games"); }},
+    {"ListInstalled",
+     [](MockStoreClient& c, Part p, const char*) {
+         ON_CALL(c, ListInstalled).WillByDefault(answer(p, InstalledPackage{}));
+         // Asked after the list: it is late with it, not twice as late.
+         ON_CALL(c, ListEntryDuplicates).WillByDefault(answer(p.after ? Part{0ms} : Hangs, EntryDuplicate{}));
+     },
+     [](Controller& c, const Context& ctx) { c.ListInstalled(ctx, ""); }},
+    {"CheckUpdates",
+     [](MockStoreClient& c, Part p, const char*) { ON_CALL(c, CheckUpdates).WillByDefault(answer(p, UpdateInfo{})); },
+     [](Controller& c, const Context& ctx) { c.CheckUpdates(ctx, ""); }},
+    {"ListBackends",
+     [](MockStoreClient& c, Part p, const char*) { ON_CALL(c, ListBackends).WillByDefault(answer(p, BackendInfo{})); },
+     [](Controller& c, const Context& ctx) { c.ListBackends(ctx); }},
+};
+
+struct ControllerWithAHungDaemon : ControllerQueries {
+    ControllerWithAHungDaemon() { limits = {.wholeWait = 200ms, .lateJoin = 1000ms}; }
+
+    // What each list push carried, by its number of items, and when it came.
+    struct Shown {
+        std::vector<std::size_t> sizes;
+        std::vector<std::chrono::milliseconds> at;
+    };
+    Shown shown;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+
+    void recordShowings() {
+        auto note = [this](auto list) {
+            shown.sizes.push_back(list.size());
+            shown.at.push_back(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began));
+        };
+        EXPECT_CALL(*presenter, ShowSearchResults).WillRepeatedly(note);
+        EXPECT_CALL(*presenter, ShowInstalled).WillRepeatedly(note);
+        EXPECT_CALL(*presenter, ShowUpdates).WillRepeatedly(note);
+        EXPECT_CALL(*presenter, ShowBackends).WillRepeatedly(note);
+        // Always just before the installed list; what it carries is checked with it.
+        EXPECT_CALL(*presenter, ShowEntryDuplicates).Times(::testing::AnyNumber());
+    }
+};
+
+// What arrived in time is shown; a part that hangs is given up at the late
+// limit, and the query returns then, so a caller's spinner always stops.
+TEST_F(ControllerWithAHungDaemon, ListsShowTheAnsweringDaemonsPartInTime) {
+    for (const auto& query : listQueries) {
+        for (bool userHangs : {true, false}) {
+            SCOPED_TRACE(std::format("{}, the {} daemon hangs", query.name, userHangs ? "user" : "system"));
+            query.answerWith(*system, userHangs ? Part{0ms} : Hangs, "a");
+            query.answerWith(*user, userHangs ? Hangs : Part{0ms}, "b");
+            auto controller = make();
+            shown = {};
+            recordShowings();
+            began = std::chrono::steady_clock::now();
+            query.run(*controller, ctx);
+            auto returned = std::chrono::steady_clock::now() - began;
+
+            ASSERT_EQ(shown.sizes, std::vector<std::size_t>{1});
+            EXPECT_GE(shown.at[0], limits.wholeWait);
+            EXPECT_LT(shown.at[0], limits.lateJoin / 2) << "not held back by the hung part";
+            EXPECT_GE(returned, limits.lateJoin);
+            EXPECT_LT(returned, limits.lateJoin + 1s);
+            ::testing::Mock::VerifyAndClearExpectations(presenter.get());
+        }
+    }
+}
+
+TEST_F(ControllerWithAHungDaemon, ALatePartIsShownAgainWithTheRest) {
+    struct Case {
+        const char* what;
+        Part system, user;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {"both in time: shown once", {0ms}, {50ms}, {2}},
+        {"one late: shown without it, then with it", {0ms}, {500ms}, {1, 2}},
+        {"both late: nothing empty shown before the first", {300ms}, {600ms}, {1, 2}},
+    };
+    for (const auto& query : listQueries) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::format("{}, {}", query.name, c.what));
+            query.answerWith(*system, c.system, "a");
+            query.answerWith(*user, c.user, "b");
+            auto controller = make();
+            shown = {};
+            recordShowings();
+            query.run(*controller, ctx);
+            EXPECT_EQ(shown.sizes, c.sizes);
+            ::testing::Mock::VerifyAndClearExpectations(presenter.get());
+        }
+    }
+}
+
+TEST_F(ControllerWithAHungDaemon, NeitherAnsweringShowsAnEmptyListOnceTheyAreGivenUp) {
+    EXPECT_CALL(*system, Search).WillOnce(answer(Hangs, hit("a", "apt")));
+    EXPECT_CALL(*user, Search).WillOnce(answer(Hangs, hit("b", "apt")));
+    auto controller = make();
+    EXPECT_CALL(*presenter, ShowSearchResults(IsEmpty()));
+    auto started = std::chrono::steady_clock::now();
+    controller->Search(ctx, {.Text = "x"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, limits.lateJoin + 1s);
+}
+
+// Categories are asked in parallel too, and returned once: a daemon that has
+// not answered in time adds nothing and holds nothing back.
+TEST_F(ControllerWithAHungDaemon, CategoriesComeFromTheDaemonsThatAnsweredInTime) {
+    ON_CALL(*system, ListCategories).WillByDefault(answer(Part{0ms}, CategoryCount{.Name = "Games", .Apps = {"P"}}));
+    for (Part userPart : {Hangs, Part{700ms}}) {
+        ON_CALL(*user, ListCategories).WillByDefault(answer(userPart, CategoryCount{.Name = "Audio", .Apps = {"A"}}));
+        auto started = std::chrono::steady_clock::now();
+        auto counts = make()->ListCategories(ctx);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 600ms);
+        ASSERT_TRUE(counts);
+        ASSERT_EQ(counts->size(), 1u);
+        EXPECT_EQ((*counts)[0].Name, "Games");
+    }
 }
 
 TEST_F(ControllerQueries, CategoryResultsSortByNameIgnoringCaseThenByBackend) {

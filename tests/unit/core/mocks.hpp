@@ -38,7 +38,8 @@ public:
     MOCK_METHOD(store::Status, SetDaemonSettings, (const Context&, const DaemonSettings&), (override));
     MOCK_METHOD(store::Status, SetPriority, (const Context&, const Priority&), (override));
     MOCK_METHOD(store::Status, SubscribeOperations,
-                (OperationProgressHandler, OperationCompletedHandler, UpdatesAvailableHandler, LicenseRequiredHandler),
+                (OperationProgressHandler, OperationCompletedHandler, UpdatesAvailableHandler, LicenseRequiredHandler,
+                 NameOwnerHandler),
                 (override));
     MOCK_METHOD(Result<std::string>, Uninstall, (const Context&, const std::string&, const Backend&), (override));
 };
@@ -51,7 +52,8 @@ public:
     MOCK_METHOD(Result<std::string>, Rollback, (const Context&), (override));
     MOCK_METHOD(Result<OSStatus>, Status, (const Context&), (override));
     MOCK_METHOD(store::Status, SubscribeOperations,
-                (OperationProgressHandler, OperationCompletedHandler, UpdatesAvailableHandler, LicenseRequiredHandler),
+                (OperationProgressHandler, OperationCompletedHandler, UpdatesAvailableHandler, LicenseRequiredHandler,
+                 NameOwnerHandler),
                 (override));
     MOCK_METHOD(Result<std::string>, SwitchChannel, (const Context&, const OSChannel&), (override));
     MOCK_METHOD(Result<std::string>, Upgrade, (const Context&), (override));
@@ -80,6 +82,7 @@ struct CapturedHandlers {
     OperationCompletedHandler completed;
     UpdatesAvailableHandler updatesAvailable;
     LicenseRequiredHandler licenseRequired;
+    NameOwnerHandler ownerChanged;
 };
 
 // Makes the client's subscription store its handlers in into.
@@ -87,8 +90,8 @@ template <class Mock>
 void captureSubscription(Mock& client, CapturedHandlers& into) {
     EXPECT_CALL(client, SubscribeOperations)
         .WillOnce([&into](OperationProgressHandler p, OperationCompletedHandler c, UpdatesAvailableHandler u,
-                          LicenseRequiredHandler l) {
-            into = {std::move(p), std::move(c), std::move(u), std::move(l)};
+                          LicenseRequiredHandler l, NameOwnerHandler o) {
+            into = {std::move(p), std::move(c), std::move(u), std::move(l), std::move(o)};
             return store::Status{};
         });
 }
