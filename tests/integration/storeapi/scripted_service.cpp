@@ -104,7 +104,15 @@ Result<std::unique_ptr<ScriptedService>> ScriptedService::start(const std::strin
 }
 
 ScriptedService::~ScriptedService() {
-    g_main_loop_quit(loop_);
+    // Quit from inside the loop: a quit that comes before the service thread
+    // has started running it would be lost, and the join would wait for ever.
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        loop_);
     thread_.join();
     conn_.reset();
     g_main_loop_unref(loop_);
