@@ -72,8 +72,10 @@ void dispatch(GDBusMessage* signal, const std::string& interfaceName, const Oper
 // comes from another sender, so a restarted daemon is recognised at once.
 class ServiceOwner {
 public:
+    // Looks the owner up at once, so that the signals of the daemon running
+    // now need no look-up of their own, which closing would cut short.
     ServiceOwner(GObjectPtr<GDBusConnection> conn, std::string serviceName, Context ctx)
-        : conn_(std::move(conn)), serviceName_(std::move(serviceName)), ctx_(std::move(ctx)) {}
+        : conn_(std::move(conn)), serviceName_(std::move(serviceName)), ctx_(std::move(ctx)), owner_(lookUp()) {}
 
     bool sent(GDBusMessage* signal) {
         const char* sender = g_dbus_message_get_sender(signal);
