@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Fails when po/POTFILES.in misses a source file that marks texts for
+translation, or lists one that is gone: a missing file's texts never reach
+translators. Comments do not count, so a header that only shows _() in an
+example is not a file with texts."""
+
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+MARKS = re.compile(r'\b(?:_|N_|C_|NC_|ngettext)\s*\(')
+SOURCES = ("src/**/*.cpp", "src/**/*.hpp")
+
+
+def code_of(text):
+    """The text without its comments. String literals are emptied first, so
+    that a "//" or "/*" inside one starts no comment."""
+    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return re.sub(r"//.*$", "", text, flags=re.M)
+
+
+def marking_files():
+    found = set()
+    for pattern in SOURCES:
+        for path in ROOT.glob(pattern):
+            if MARKS.search(code_of(path.read_text(encoding="utf-8"))):
+                found.add(path.relative_to(ROOT).as_posix())
+    return found
+
+
+def listed_files():
+    lines = (ROOT / "po" / "POTFILES.in").read_text(encoding="utf-8").splitlines()
+    return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
+
+
+def main():
+    listed = listed_files()
+    missing = sorted(marking_files() - {f for f in listed if f.startswith("src/")})
+    gone = sorted(f for f in listed if not (ROOT / f).exists())
+    for path in missing:
+        print(f"po/POTFILES.in does not list {path}, which marks texts for translation")
+    for path in gone:
+        print(f"po/POTFILES.in lists {path}, which does not exist")
+    return 1 if missing or gone else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
