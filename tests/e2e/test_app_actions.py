@@ -90,6 +90,17 @@ def release_marked(window, version):
     return any(child is not None and child.name == "Installed" for child in card)
 
 
+def tidewater_marks_its_installed_release(s, window):
+    """On Tidewater's page (4.1.0 installed, 4.2.0 offered): only 4.1.0 is
+    marked, in "What's New" and in the version history."""
+    window.find("label", "What's New")
+    assert not release_marked(window, "4.2.0")
+    open_cell(s, scroll_into_sight(s, window, window.find("button", "Version History")))
+    window.find("label", "Tidewater Releases")
+    assert release_marked(window, "4.1.0")
+    assert not release_marked(window, "4.2.0")
+
+
 def start_store(s, path=None):
     """The store, looking for programs only in path when given (the root has
     run0 in /usr/bin, so the usual PATH always escalates)."""
@@ -345,12 +356,7 @@ def installed_for_all_users_from_the_menu_it_is_marked_and_removed_there(s):
 def an_installed_hit_marks_the_release_it_has(s):
     # Tidewater 4.1.0 is installed for all users; 4.2.0 is offered.
     window = open_app(s, "Tidewater")
-    window.find("label", "What's New")
-    assert not release_marked(window, "4.2.0")
-    open_cell(s, scroll_into_sight(s, window, window.find("button", "Version History")))
-    window.find("label", "Tidewater Releases")
-    assert release_marked(window, "4.1.0")
-    assert not release_marked(window, "4.2.0")
+    tidewater_marks_its_installed_release(s, window)
 
 
 @scenario(timeout=60)

@@ -6,7 +6,7 @@ import shutil
 from pathlib import Path
 
 from harness import scenario
-from test_app_actions import addon_button, calls_of, release_marked, scroll_into_sight
+from test_app_actions import addon_button, calls_of, tidewater_marks_its_installed_release
 from test_explore import open_cell
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
@@ -274,10 +274,5 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     window.find("label", "19 Installed Apps")
     # 4.1.0 installed, 4.2.0 offered.
     open_cell(s, open_row(s, window, "tide", "Tidewater"))
-    window.find("label", "What's New")
-    assert not release_marked(window, "4.2.0")
-    open_cell(s, scroll_into_sight(s, window, window.find("button", "Version History")))
-    window.find("label", "Tidewater Releases")
-    assert release_marked(window, "4.1.0")
-    assert not release_marked(window, "4.2.0")
+    tidewater_marks_its_installed_release(s, window)
     s.screenshot("releases")
