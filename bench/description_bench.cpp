@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ui/description_view.hpp"
+#include "ui/widgets/description_view.hpp"
 #include "ui_bench_main.hpp"
 
 namespace store {

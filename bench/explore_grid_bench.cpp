@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "support/fake_host.hpp"
-#include "ui/card_grid.hpp"
+#include "ui/widgets/card_grid.hpp"
 #include "ui_bench_main.hpp"
 
 namespace store {

@@ -38,7 +38,7 @@
 #include "support/run_main_until.hpp"
 #include "support/temp_dir.hpp"
 #include "support/virtual_display.hpp"
-#include "ui/library.hpp"
+#include "ui/library/library_page.hpp"
 
 namespace store {
 namespace {

@@ -25,8 +25,8 @@
 #include "support/ui_helpers.hpp"
 #include "support/virtual_display.hpp"
 #include "tick_watch.hpp"
-#include "ui/os_page.hpp"
-#include "ui/reboot.hpp"
+#include "ui/system/system_page.hpp"
+#include "ui/system/reboot.hpp"
 
 namespace store::testing {
 namespace {
@@ -66,7 +66,7 @@ int run() {
     ON_CALL(*ctrl, OSStatus).WillByDefault(::testing::Return(OSStatus{.Booted = booted, .Staged = booted}));
     FakeHost host;
     host.ctrl = ctrl;
-    ui::OSPage page(host);
+    ui::SystemPage page(host);
     adw_navigation_view_add(host.navigation(), ADW_NAVIGATION_PAGE(adw_navigation_page_new(page.widget(), "System")));
     gtk_window_present(host.gtkWindow());
     page.refresh();

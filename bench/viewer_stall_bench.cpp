@@ -26,7 +26,7 @@
 #include "support/ui_helpers.hpp"
 #include "support/virtual_display.hpp"
 #include "tick_watch.hpp"
-#include "ui/detail_page.hpp"
+#include "ui/app_page/app_page.hpp"
 
 namespace store::testing {
 namespace {
@@ -134,7 +134,7 @@ int run(int rounds) {
         app.AppStream->Screenshots.push_back(std::move(shot));
     }
 
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     page.attach(host.navigation());
     page.Show(app);
     gtk_window_present(host.gtkWindow());

@@ -20,8 +20,8 @@
 #include "config.hpp"
 #include "core/controller.hpp"
 #include "core/daemon_clients.hpp"
-#include "ui/window.hpp"
-#include "ui/window_capture.hpp"
+#include "ui/shell/window.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::app {
 

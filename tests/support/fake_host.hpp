@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/iconcache.hpp"
-#include "ui/page_host.hpp"
+#include "ui/widgets/icon_cache.hpp"
+#include "ui/host/page_host.hpp"
 
 namespace store::testing {
 

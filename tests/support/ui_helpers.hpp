@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/run_main_until.hpp"
-#include "ui/window_capture.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::testing {
 

@@ -12,7 +12,7 @@
 
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/window.hpp"
+#include "ui/shell/window.hpp"
 
 namespace store::testing {
 

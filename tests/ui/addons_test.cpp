@@ -10,8 +10,8 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/addons.hpp"
-#include "ui/detail_page.hpp"
+#include "ui/widgets/addon_list.hpp"
+#include "ui/app_page/app_page.hpp"
 
 namespace store::testing {
 namespace {
@@ -44,7 +44,7 @@ Package parent() {
 }
 
 TEST_F(AddonsTest, RowsFollowProgressAndOutcome) {
-    ui::AddonController addons(host, parent(), "system");
+    ui::AddonList addons(host, parent(), "system");
     addons.fill(list, {{.ID = "org.a.App.Plugin", .Name = "<b>Plugin</b>"}, {.ID = "org.a.App.Other", .Installed = true}});
     GtkButton* plugin = addons.button("org.a.App.Plugin");
     ASSERT_NE(plugin, nullptr);
@@ -79,7 +79,7 @@ TEST_F(AddonsTest, RowsFollowProgressAndOutcome) {
 TEST_F(AddonsTest, AFailedStartGivesTheButtonBack) {
     EXPECT_CALL(*ctrl, Install(_, "org.a.App.Plugin", "flatpak", "system"))
         .WillOnce(Return(std::unexpected(Error("install: no route"))));
-    ui::AddonController addons(host, parent(), "system");
+    ui::AddonList addons(host, parent(), "system");
     addons.fill(list, {{.ID = "org.a.App.Plugin", .Name = "Plugin"}});
     GtkButton* plugin = addons.button("org.a.App.Plugin");
     g_signal_emit_by_name(plugin, "clicked");
@@ -92,7 +92,7 @@ TEST_F(AddonsTest, ThePageListsAddOnsWhereTheAppIsInstalled) {
     // Installed for all users: the add-ons are asked of the system daemon.
     EXPECT_CALL(*ctrl, ListAddons(_, "org.a.App", "flatpak", "system"))
         .WillOnce(Return(std::vector<AddonSummary>{{.ID = "org.a.App.Plugin", .Name = "Plugin", .Installed = true}}));
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     SearchResult result;
     static_cast<Package&>(result) = parent();
     result.AddonCount = 1;

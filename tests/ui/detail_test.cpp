@@ -11,9 +11,9 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/description_view.hpp"
-#include "ui/detail_page.hpp"
-#include "ui/helpers.hpp"
+#include "ui/widgets/description_view.hpp"
+#include "ui/app_page/app_page.hpp"
+#include "ui/widgets/helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -62,7 +62,7 @@ SearchResult tidewater() {
     return result;
 }
 
-struct DetailTest : ::testing::Test {
+struct AppPageTest : ::testing::Test {
     FakeHost host;
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     DetailsRequests requests{*ctrl};
@@ -75,15 +75,15 @@ struct DetailTest : ::testing::Test {
     // Each Show asks for details on a pool thread, which a loaded machine may
     // run after the test: a test ends once every request has been made.
     void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
-    void show(ui::DetailPage& page, const SearchResult& result) {
+    void show(ui::AppPage& page, const SearchResult& result) {
         page.Show(result);
         ++shown;
     }
-    GtkWidget* root(ui::DetailPage& page) { return GTK_WIDGET(page.page()); }
+    GtkWidget* root(ui::AppPage& page) { return GTK_WIDGET(page.page()); }
 };
 
-TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
-    ui::DetailPage page(host);
+TEST_F(AppPageTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
+    ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, tidewater());
     auto first = requests.tagOf(0);
@@ -127,7 +127,7 @@ TEST_F(DetailTest, AsksTheFirstSourceAndKeepsOnlyItsOwnLatestReply) {
 
 // "Installed" marks, on the page (less the size tile's caption) and in the
 // version history.
-std::pair<int, int> installedMarks(FakeHost& host, ui::DetailPage& page) {
+std::pair<int, int> installedMarks(FakeHost& host, ui::AppPage& page) {
     int onPage = countText(GTK_WIDGET(page.page()), "Installed") - 1;
     auto* row = findWidget(GTK_WIDGET(page.page()), [](GtkWidget* w) { return ADW_IS_BUTTON_ROW(w); });
     if (row == nullptr) return {onPage, -1};
@@ -141,7 +141,7 @@ std::pair<int, int> installedMarks(FakeHost& host, ui::DetailPage& page) {
     return {onPage, inHistory};
 }
 
-TEST_F(DetailTest, TheInstalledSourcesReleaseIsMarked) {
+TEST_F(AppPageTest, TheInstalledSourcesReleaseIsMarked) {
     struct Case {
         const char* what;
         bool installed;
@@ -157,7 +157,7 @@ TEST_F(DetailTest, TheInstalledSourcesReleaseIsMarked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ui::DetailPage page(host);
+        ui::AppPage page(host);
         page.attach(host.navigation());
         SearchResult result = tidewater();
         result.Installed = c.installed;
@@ -170,8 +170,8 @@ TEST_F(DetailTest, TheInstalledSourcesReleaseIsMarked) {
     }
 }
 
-TEST_F(DetailTest, AnInstallOrRemovalThatCompletesMovesTheMark) {
-    ui::DetailPage page(host);
+TEST_F(AppPageTest, AnInstallOrRemovalThatCompletesMovesTheMark) {
+    ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, tidewater());
     ASSERT_EQ(installedMarks(host, page), std::make_pair(0, 0));
@@ -191,8 +191,8 @@ TEST_F(DetailTest, AnInstallOrRemovalThatCompletesMovesTheMark) {
     ++shown;  // the fresh details asked for after the install
 }
 
-TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
-    ui::DetailPage page(host);
+TEST_F(AppPageTest, SectionsWithNothingToShowAreHidden) {
+    ui::AppPage page(host);
     show(page, tidewater());
     SearchResult bare;
     bare.ID = "barefile";
@@ -207,20 +207,20 @@ TEST_F(DetailTest, SectionsWithNothingToShowAreHidden) {
 }
 
 // The trash button of the installed state.
-GtkWidget* trashButton(ui::DetailPage& page) {
+GtkWidget* trashButton(ui::AppPage& page) {
     return findWidget(GTK_WIDGET(page.installBox()), [](GtkWidget* w) {
         return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Uninstall") == 0;
     });
 }
 
-TEST_F(DetailTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
+TEST_F(AppPageTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
     std::atomic<bool> removed = false;
     EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
         .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
             removed = true;
             return Result<std::string>("op");
         });
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     SearchResult result = tidewater();
     result.Installed = true;
     result.Sources[0].Installed = true;
@@ -246,7 +246,7 @@ TEST_F(DetailTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
 
 // Installed for all users from the page, then removed from it: the removal
 // goes where the install went, whatever sources the hit came with.
-TEST_F(DetailTest, ARemovalGoesWhereTheInstallWent) {
+TEST_F(AppPageTest, ARemovalGoesWhereTheInstallWent) {
     struct Case {
         const char* what;
         std::vector<SearchSource> sources;
@@ -265,7 +265,7 @@ TEST_F(DetailTest, ARemovalGoesWhereTheInstallWent) {
                 removed = true;
                 return Result<std::string>("op");
             });
-        ui::DetailPage page(host);
+        ui::AppPage page(host);
         SearchResult result = tidewater();
         result.Sources = c.sources;
         show(page, result);
@@ -308,14 +308,14 @@ TEST(DescriptionView, LinksCountCharactersAndSkipBold) {
     g_object_unref(buffer);
 }
 
-TEST_F(DetailTest, LooksRightWideAndNarrow) {
+TEST_F(AppPageTest, LooksRightWideAndNarrow) {
     ui::installStoreCSS();
     for (int width : {1100, 360}) {
         // A window of its own per width: a mapped window keeps its size.
         FakeHost sized;
         sized.ctrl = ctrl;
         gtk_window_set_default_size(sized.gtkWindow(), width, 900);
-        ui::DetailPage page(sized);
+        ui::AppPage page(sized);
         page.attach(sized.navigation());
         show(page, tidewater());
         gtk_window_present(sized.gtkWindow());

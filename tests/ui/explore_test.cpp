@@ -11,8 +11,8 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/explore.hpp"
-#include "ui/helpers.hpp"
+#include "ui/explore/explore_page.hpp"
+#include "ui/widgets/helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -230,7 +230,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     EXPECT_EQ(visiblePage(), page.categoryPage());
     page.showResults(nextTag(), {chess});
     g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
-    EXPECT_EQ(visiblePage(), page.detail().page());
+    EXPECT_EQ(visiblePage(), page.appPage().page());
     page.showCategory("Games");
     EXPECT_EQ(visiblePage(), page.categoryPage());
 
@@ -238,7 +238,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     page.showResults(nextTag(), {chess});
     drainMainLoop();
     g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
-    EXPECT_EQ(visiblePage(), page.detail().page());
+    EXPECT_EQ(visiblePage(), page.appPage().page());
     EXPECT_EQ(criticals.count, 0);
 }
 

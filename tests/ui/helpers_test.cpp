@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/helpers.hpp"
+#include "ui/widgets/helpers.hpp"
 
 namespace store::ui {
 namespace {

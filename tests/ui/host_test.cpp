@@ -11,11 +11,11 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/explore.hpp"
-#include "ui/flatpakref.hpp"
-#include "ui/library.hpp"
-#include "ui/licence_prompt.hpp"
-#include "ui/status_stack.hpp"
+#include "ui/explore/explore_page.hpp"
+#include "ui/shell/flatpakref_prompt.hpp"
+#include "ui/library/library_page.hpp"
+#include "ui/shell/licence_prompt.hpp"
+#include "ui/widgets/status_stack.hpp"
 
 namespace store::testing {
 namespace {

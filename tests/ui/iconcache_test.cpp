@@ -13,7 +13,7 @@
 #include "base/gobject_ptr.hpp"
 #include "support/http_server.hpp"
 #include "support/run_main_until.hpp"
-#include "ui/iconcache.hpp"
+#include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
 namespace {

@@ -14,8 +14,8 @@
 #include "support/mock_frontend_controller.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/iconcache.hpp"
-#include "ui/library.hpp"
+#include "ui/widgets/icon_cache.hpp"
+#include "ui/library/library_page.hpp"
 
 namespace store::testing {
 namespace {

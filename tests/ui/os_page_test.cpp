@@ -12,7 +12,7 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/os_page.hpp"
+#include "ui/system/system_page.hpp"
 
 namespace store::testing {
 namespace {
@@ -28,7 +28,7 @@ OSDeployment deployment(std::string version, std::string channel = "stable") {
 const OSStatus Running{.Booted = deployment("42.2"), .Rollback = deployment("42.1")};
 const OSStatus Staged{.Booted = deployment("42.2"), .Staged = deployment("43.1", "beta"), .Rollback = deployment("42.1")};
 
-class OSPageTest : public ::testing::Test {
+class SystemPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host->ctrl = ctrl;
@@ -79,12 +79,12 @@ protected:
 
     std::unique_ptr<FakeHost> host = std::make_unique<FakeHost>();
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
-    std::unique_ptr<ui::OSPage> page = std::make_unique<ui::OSPage>(*host);
+    std::unique_ptr<ui::SystemPage> page = std::make_unique<ui::SystemPage>(*host);
 };
 
 // One failed answer does not take the image away; an absent service or an
 // image without a booted deployment does.
-TEST_F(OSPageTest, OnlyAnAbsentServiceOrNoBootedDeploymentHidesTheView) {
+TEST_F(SystemPageTest, OnlyAnAbsentServiceOrNoBootedDeploymentHidesTheView) {
     struct Case {
         const char* what;
         Result<OSStatus> answer;
@@ -107,7 +107,7 @@ TEST_F(OSPageTest, OnlyAnAbsentServiceOrNoBootedDeploymentHidesTheView) {
     }
 }
 
-TEST_F(OSPageTest, AFailedCheckKeepsTheViewAndSaysWhy) {
+TEST_F(SystemPageTest, AFailedCheckKeepsTheViewAndSaysWhy) {
     showStatus(Running);
     EXPECT_CALL(*ctrl, OSCheckUpgrade).WillOnce(Return(std::unexpected(Error("os CheckUpgrade: no network"))));
     page->onCheck();
@@ -121,7 +121,7 @@ TEST_F(OSPageTest, AFailedCheckKeepsTheViewAndSaysWhy) {
 
 // A completion clears the busy state at once, so the rollback button is back
 // even when the status read after it fails.
-TEST_F(OSPageTest, TheRollbackButtonComesBackAfterAnOperationEvenWhenTheStatusFails) {
+TEST_F(SystemPageTest, TheRollbackButtonComesBackAfterAnOperationEvenWhenTheStatusFails) {
     showStatus(Running);
     page->operationProgress({.ID = "os-1", .Type = "os-switch", .State = "running", .Progress = 0.5, .Status = "Pulling"});
     EXPECT_FALSE(gtk_widget_get_sensitive(button("Roll Back")));
@@ -141,7 +141,7 @@ TEST_F(OSPageTest, TheRollbackButtonComesBackAfterAnOperationEvenWhenTheStatusFa
 }
 
 // An older status answer that arrives after a newer one is dropped.
-TEST_F(OSPageTest, ALateStatusAnswerDoesNotOverwriteANewerOne) {
+TEST_F(SystemPageTest, ALateStatusAnswerDoesNotOverwriteANewerOne) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> asked = 0;
@@ -165,7 +165,7 @@ TEST_F(OSPageTest, ALateStatusAnswerDoesNotOverwriteANewerOne) {
     EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(host->gtkWindow()), "system-page-staged.png"));
 }
 
-TEST_F(OSPageTest, RollingBackAsksAndStartsOnce) {
+TEST_F(SystemPageTest, RollingBackAsksAndStartsOnce) {
     showStatus(Running);
     std::atomic<int> started = 0;
     EXPECT_CALL(*ctrl, OSRollback).WillRepeatedly([&](auto&&) {
@@ -189,7 +189,7 @@ TEST_F(OSPageTest, RollingBackAsksAndStartsOnce) {
 }
 
 // The restart request runs off the main thread and its failure is told.
-TEST_F(OSPageTest, AFailedRestartRequestIsToldWithoutBlocking) {
+TEST_F(SystemPageTest, AFailedRestartRequestIsToldWithoutBlocking) {
     // Nothing here may reach a real login manager.
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
     showStatus(Staged);

@@ -7,9 +7,9 @@
 
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/card_grid.hpp"
-#include "ui/package_card.hpp"
-#include "ui/window.hpp"
+#include "ui/widgets/card_grid.hpp"
+#include "ui/widgets/package_card.hpp"
+#include "ui/shell/window.hpp"
 
 namespace store::testing {
 namespace {

@@ -12,11 +12,11 @@
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/cleanup.hpp"
-#include "ui/prefs_dialog.hpp"
-#include "ui/settings_writer.hpp"
-#include "ui/source_subpage.hpp"
-#include "ui/sources.hpp"
+#include "ui/preferences/clean_up.hpp"
+#include "ui/preferences/preferences_dialog.hpp"
+#include "ui/preferences/settings_writer.hpp"
+#include "ui/preferences/source_subpage.hpp"
+#include "ui/preferences/preferences.hpp"
 
 namespace store::testing {
 namespace {
@@ -143,7 +143,7 @@ protected:
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     Daemons daemons{*ctrl};
     FakeHost host;
-    ui::SourcesPage page{host};
+    ui::Preferences page{host};
     // An empty interval is "Manually".
     guint expectedInterval = 3;
 };

@@ -16,8 +16,8 @@
 #include "support/mock_frontend_controller.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/detail_page.hpp"
-#include "ui/helpers.hpp"
+#include "ui/app_page/app_page.hpp"
+#include "ui/widgets/helpers.hpp"
 
 namespace store::testing {
 namespace {
@@ -90,7 +90,7 @@ struct ScreenshotsTest : ::testing::Test {
     // Each Show asks for details on a pool thread, which a loaded machine may
     // run after the test: a test ends once every request has been made.
     void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
-    void show(ui::DetailPage& page, const SearchResult& result) {
+    void show(ui::AppPage& page, const SearchResult& result) {
         page.Show(result);
         ++shown;
     }
@@ -119,7 +119,7 @@ struct ScreenshotsTest : ::testing::Test {
 // spins until its picture has been decoded, and shows the placeholder when
 // neither address gives one. The other slides are not affected.
 TEST_F(ScreenshotsTest, SlidesShowTheirPictureOrThePlaceholder) {
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, app({
         {.URL = file("640.png"), .Thumbnail = file("641.png")},
@@ -149,7 +149,7 @@ TEST_F(ScreenshotsTest, SlidesShowTheirPictureOrThePlaceholder) {
 // screenshots: the slides, with their decoded pictures, stay. A reply with
 // other screenshots rebuilds them; one without hides the section.
 TEST_F(ScreenshotsTest, AReplyWithTheSameScreenshotsKeepsTheCarousel) {
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, app(threeShots()));
     ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
@@ -180,7 +180,7 @@ TEST_F(ScreenshotsTest, AReplyWithTheSameScreenshotsKeepsTheCarousel) {
 // Opened from the third screenshot, the viewer shows it at once with its
 // caption, and its buttons page through the others.
 TEST_F(ScreenshotsTest, TheViewerOpensAtTheCurrentScreenshotWithItsCaption) {
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, app(threeShots()));
     page.openScreenshotViewer(2);
@@ -206,7 +206,7 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
         GLogLevelFlags before = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL));
         ~FatalCriticals() { g_log_set_always_fatal(before); }
     } fatal;
-    ui::DetailPage page(host);
+    ui::AppPage page(host);
     page.attach(host.navigation());
     // The page shows the thumbnails; the viewer has the others to decode.
     std::vector<Screenshot> shots;
@@ -247,7 +247,7 @@ TEST_F(ScreenshotsTest, LooksRightWideAndNarrow) {
         FakeHost sized;
         sized.ctrl = ctrl;
         gtk_window_set_default_size(sized.gtkWindow(), width, 800);
-        ui::DetailPage page(sized);
+        ui::AppPage page(sized);
         page.attach(sized.navigation());
         auto shots = threeShots();
         shots.push_back({.URL = file("missing.png"), .Caption = "A screenshot that cannot be had"});

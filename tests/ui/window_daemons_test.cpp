@@ -12,7 +12,7 @@
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
-#include "ui/window.hpp"
+#include "ui/shell/window.hpp"
 
 namespace store::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "support/window_fixture.hpp"
-#include "ui/explore.hpp"
-#include "ui/helpers.hpp"
-#include "ui/library.hpp"
+#include "ui/explore/explore_page.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/library/library_page.hpp"
 
 namespace store::testing {
 namespace {

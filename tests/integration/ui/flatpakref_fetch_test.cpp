@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "support/http_server.hpp"
-#include "ui/flatpakref_fetch.hpp"
+#include "ui/fetch/flatpakref_fetch.hpp"
 
 namespace store::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/http_server.hpp"
-#include "ui/icon_download.hpp"
+#include "ui/fetch/icon_downloader.hpp"
 
 namespace store::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "support/scoped_env.hpp"
-#include "ui/icon_address.hpp"
+#include "ui/fetch/icon_address.hpp"
 
 namespace store::ui {
 namespace {

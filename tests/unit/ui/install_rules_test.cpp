@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/addon_rules.hpp"
-#include "ui/install_rules.hpp"
+#include "ui/rules/addon_rules.hpp"
+#include "ui/rules/install_rules.hpp"
 
 namespace store::ui {
 namespace {

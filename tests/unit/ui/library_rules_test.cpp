@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/library_rules.hpp"
-#include "ui/os_rules.hpp"
+#include "ui/rules/library_rules.hpp"
+#include "ui/rules/system_rules.hpp"
 
 namespace store::ui {
 namespace {
@@ -184,10 +184,10 @@ TEST(LibraryRules, Tasks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(downloadTitle(c.view), c.title);
+        EXPECT_EQ(taskTitle(c.view), c.title);
         EXPECT_EQ(finishedStatus(c.view), c.finished);
     }
-    EXPECT_EQ(downloadKey({.Type = "install", .Scope = "user", .Backend = "flatpak", .PackageID = "a"}),
+    EXPECT_EQ(taskKey({.Type = "install", .Scope = "user", .Backend = "flatpak", .PackageID = "a"}),
               "install|a|flatpak|user");
     EXPECT_TRUE(isOSOp("os-switch"));
     EXPECT_FALSE(isOSOp("update"));

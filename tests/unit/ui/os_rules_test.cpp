@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/os_rules.hpp"
+#include "ui/rules/system_rules.hpp"
 
 namespace store::ui {
 namespace {

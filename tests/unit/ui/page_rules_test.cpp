@@ -7,10 +7,10 @@
 #include <ctime>
 #include <format>
 
-#include "ui/category_rules.hpp"
-#include "ui/description_rules.hpp"
-#include "ui/detail_rules.hpp"
-#include "ui/release_rules.hpp"
+#include "ui/rules/category_rules.hpp"
+#include "ui/rules/description_rules.hpp"
+#include "ui/rules/app_page_rules.hpp"
+#include "ui/rules/release_rules.hpp"
 
 namespace store::ui {
 namespace {
@@ -62,31 +62,31 @@ TEST(DetailRules, TargetAndScope) {
     withSources.Backend = "apt";
     withSources.Sources = {{.Backend = "flatpak", .Ref = "org.tidewater.Tidewater", .Scope = "system"},
                            {.Backend = "apt", .Ref = "tidewater", .Scope = "system"}};
-    EXPECT_EQ(detailTarget(withSources).ID, "org.tidewater.Tidewater");
-    EXPECT_EQ(detailTarget(withSources).Backend, "flatpak");
-    EXPECT_EQ(detailScope(withSources), "system");
+    EXPECT_EQ(appPageTarget(withSources).ID, "org.tidewater.Tidewater");
+    EXPECT_EQ(appPageTarget(withSources).Backend, "flatpak");
+    EXPECT_EQ(appPageScope(withSources), "system");
 
     withSources.Sources.front().Scope = "";
-    EXPECT_EQ(detailScope(withSources), "system");  // apt's default scope, from the hit's backend
+    EXPECT_EQ(appPageScope(withSources), "system");  // apt's default scope, from the hit's backend
 
     SearchResult bare;
     bare.ID = "ripgrep";
     bare.Backend = "nix";
-    EXPECT_EQ(detailTarget(bare).ID, "ripgrep");
-    EXPECT_EQ(detailScope(bare), "user");
+    EXPECT_EQ(appPageTarget(bare).ID, "ripgrep");
+    EXPECT_EQ(appPageScope(bare), "user");
     bare.Backend = "unheard-of";
-    EXPECT_EQ(detailScope(bare), "user");
+    EXPECT_EQ(appPageScope(bare), "user");
 }
 
 TEST(DetailRules, MetaTextAndSource) {
     Package package{.Version = "4.2.0", .Backend = "flatpak"};
-    EXPECT_EQ(detailMetaText(package), "flatpak · 4.2.0");
-    EXPECT_EQ(detailSource(package), "flatpak");
+    EXPECT_EQ(appPageMetaText(package), "flatpak · 4.2.0");
+    EXPECT_EQ(appPageSource(package), "flatpak");
     package.AppStream = store::AppStream{.OriginRemote = "flathub"};
-    EXPECT_EQ(detailMetaText(package), "flatpak · 4.2.0 · flathub");
-    EXPECT_EQ(detailSource(package), "flathub");
+    EXPECT_EQ(appPageMetaText(package), "flatpak · 4.2.0 · flathub");
+    EXPECT_EQ(appPageSource(package), "flathub");
     package.Version.clear();
-    EXPECT_EQ(detailMetaText(package), "flatpak · flathub");
+    EXPECT_EQ(appPageMetaText(package), "flatpak · flathub");
 }
 
 TEST(DetailRules, Links) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/prefs_rules.hpp"
+#include "ui/rules/preferences_rules.hpp"
 
 namespace store::ui {
 namespace {

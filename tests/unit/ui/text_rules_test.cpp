@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/scopes.hpp"
-#include "ui/text_rules.hpp"
+#include "ui/rules/scopes.hpp"
+#include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/flatpakref_fetch.hpp"
+#include "ui/fetch/flatpakref_fetch.hpp"
 
 namespace store::ui {
 namespace {

@@ -1,0 +1,317 @@
+#include "ui/app_page/app_page.hpp"
+
+#include <glib/gi18n.h>
+
+#include <algorithm>
+
+#include "base/signal.hpp"
+#include "ui/widgets/addon_list.hpp"
+#include "ui/rules/app_page_rules.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/fetch/icon_address.hpp"
+#include "ui/widgets/icon_cache.hpp"
+#include "ui/rules/text_rules.hpp"
+
+namespace store::ui {
+
+namespace {
+
+constexpr const char* FallbackIcon = "application-x-executable-symbolic";
+
+GtkWidget* appPageClamp(int maximum, int threshold, GtkWidget* child) {
+    GtkWidget* clamp = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), maximum);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), threshold);
+    adw_clamp_set_child(ADW_CLAMP(clamp), child);
+    return clamp;
+}
+
+GtkWidget* sectionBox(int spacing) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, spacing);
+    gtk_widget_set_margin_start(box, 24);
+    gtk_widget_set_margin_end(box, 24);
+    return box;
+}
+
+GtkLabel* leftLabel(const char* cssClass) {
+    auto* label = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_xalign(label, 0);
+    if (cssClass != nullptr) gtk_widget_add_css_class(GTK_WIDGET(label), cssClass);
+    return label;
+}
+
+GtkBox* hiddenBox(GtkOrientation orientation, int spacing) {
+    auto* box = GTK_BOX(gtk_box_new(orientation, spacing));
+    gtk_widget_set_visible(GTK_WIDGET(box), FALSE);
+    return box;
+}
+
+}  // namespace
+
+AppPage::AppPage(PageHost& host) : Page(host) {
+    build();
+}
+
+AppPage::~AppPage() {
+    g_signal_handler_disconnect(shots_, shotsPosition_);
+    if (relayoutSource_ != 0) g_source_remove(relayoutSource_);
+    g_object_unref(page_);
+}
+
+void AppPage::build() {
+    content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
+    gtk_widget_set_margin_top(content_, 18);
+    gtk_widget_set_margin_bottom(content_, 24);
+    gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildHeader()));
+    shotsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 6);
+    buildScreenshots();
+    gtk_box_append(GTK_BOX(content_), appPageClamp(1150, 700, GTK_WIDGET(shotsBox_)));
+    gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildBody()));
+
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_hexpand(scroller, TRUE);
+    gtk_widget_set_vexpand(scroller, TRUE);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), FALSE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), content_);
+
+    GtkWidget* header = adw_header_bar_new();
+    host_.patchHeader(ADW_HEADER_BAR(header));
+    GtkWidget* toolbar = adw_toolbar_view_new();
+    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
+    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), scroller);
+    page_ = adw_navigation_page_new(narrowHeader(toolbar), _("Details"));
+    // Held for the page's life: the navigation view lets go of it on every Back.
+    g_object_ref_sink(page_);
+    connectSignal(page_, "shown", alive_.guard([this](AdwNavigationPage*) {
+                      pageShown_ = true;
+                      relayout();
+                  }));
+    connectSignal(page_, "hidden", alive_.guard([this](AdwNavigationPage*) { pageShown_ = false; }));
+}
+
+GtkWidget* AppPage::narrowHeader(GtkWidget* child) {
+    GtkWidget* bin = adw_breakpoint_bin_new();
+    gtk_widget_set_size_request(bin, 300, 200);
+    adw_breakpoint_bin_set_child(ADW_BREAKPOINT_BIN(bin), child);
+    AdwBreakpoint* narrow = adw_breakpoint_new(adw_breakpoint_condition_parse("max-width: 500sp"));
+    adw_breakpoint_add_setters(narrow, G_OBJECT(headerRow_), "orientation", GTK_ORIENTATION_VERTICAL,
+                               G_OBJECT(installBox_), "halign", GTK_ALIGN_START, nullptr);
+    adw_breakpoint_bin_add_breakpoint(ADW_BREAKPOINT_BIN(bin), narrow);
+    return bin;
+}
+
+GtkWidget* AppPage::buildHeader() {
+    GtkWidget* outer = sectionBox(18);
+    // The icon and titles, then the install control: side by side, or on a
+    // narrow window the control below them (see narrowHeader).
+    headerRow_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18));
+    GtkWidget* top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18);
+    gtk_widget_set_hexpand(top, TRUE);
+    gtk_box_append(headerRow_, top);
+
+    icon_ = GTK_IMAGE(gtk_image_new());
+    gtk_image_set_pixel_size(icon_, 96);
+    gtk_widget_set_valign(GTK_WIDGET(icon_), GTK_ALIGN_START);
+    gtk_box_append(GTK_BOX(top), GTK_WIDGET(icon_));
+
+    GtkWidget* titles = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_widget_set_hexpand(titles, TRUE);
+    heading_ = leftLabel("title-1");
+    gtk_label_set_wrap(heading_, TRUE);
+    gtk_label_set_wrap_mode(heading_, PANGO_WRAP_WORD_CHAR);
+    gtk_box_append(GTK_BOX(titles), GTK_WIDGET(heading_));
+
+    devRow_ = hiddenBox(GTK_ORIENTATION_HORIZONTAL, 4);
+    developer_ = leftLabel("dim-label");
+    gtk_label_set_ellipsize(developer_, PANGO_ELLIPSIZE_END);
+    gtk_box_append(devRow_, GTK_WIDGET(developer_));
+    verifiedBtn_ = gtk_menu_button_new();
+    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(verifiedBtn_), "emblem-ok-symbolic");
+    for (const char* css : {"flat", "circular", "success"}) gtk_widget_add_css_class(verifiedBtn_, css);
+    gtk_widget_set_valign(verifiedBtn_, GTK_ALIGN_CENTER);
+    gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(verifiedBtn_), FALSE);
+    gtk_widget_set_tooltip_text(verifiedBtn_, _("Verified"));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(verifiedBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Verified"), -1);
+    gtk_widget_set_visible(verifiedBtn_, FALSE);
+    GtkWidget* popBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
+                        gtk_widget_set_margin_bottom}) {
+        margin(popBox, 12);
+    }
+    GtkLabel* popTitle = leftLabel("heading");
+    gtk_label_set_text(popTitle, _("Verified"));
+    gtk_box_append(GTK_BOX(popBox), GTK_WIDGET(popTitle));
+    verifiedBody_ = leftLabel(nullptr);
+    gtk_label_set_wrap(verifiedBody_, TRUE);
+    gtk_label_set_max_width_chars(verifiedBody_, 36);
+    gtk_box_append(GTK_BOX(popBox), GTK_WIDGET(verifiedBody_));
+    GtkWidget* popover = gtk_popover_new();
+    gtk_popover_set_child(GTK_POPOVER(popover), popBox);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(verifiedBtn_), popover);
+    gtk_box_append(devRow_, verifiedBtn_);
+    gtk_box_append(GTK_BOX(titles), GTK_WIDGET(devRow_));
+
+    meta_ = leftLabel("dim-label");
+    gtk_widget_add_css_class(GTK_WIDGET(meta_), "caption");
+    gtk_label_set_wrap(meta_, TRUE);
+    gtk_box_append(GTK_BOX(titles), GTK_WIDGET(meta_));
+    nixAttr_ = leftLabel("dim-label");
+    for (const char* css : {"caption", "monospace"}) gtk_widget_add_css_class(GTK_WIDGET(nixAttr_), css);
+    gtk_label_set_selectable(nixAttr_, TRUE);
+    gtk_label_set_wrap(nixAttr_, TRUE);
+    gtk_label_set_wrap_mode(nixAttr_, PANGO_WRAP_WORD_CHAR);
+    gtk_widget_set_visible(GTK_WIDGET(nixAttr_), FALSE);
+    gtk_box_append(GTK_BOX(titles), GTK_WIDGET(nixAttr_));
+    supportRow_ = hiddenBox(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_set_halign(GTK_WIDGET(supportRow_), GTK_ALIGN_START);
+    gtk_widget_set_margin_top(GTK_WIDGET(supportRow_), 8);
+    gtk_box_append(GTK_BOX(titles), GTK_WIDGET(supportRow_));
+    gtk_box_append(GTK_BOX(top), titles);
+
+    installBox_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    gtk_widget_set_valign(GTK_WIDGET(installBox_), GTK_ALIGN_CENTER);
+    gtk_widget_set_halign(GTK_WIDGET(installBox_), GTK_ALIGN_END);
+    gtk_box_append(headerRow_, GTK_WIDGET(installBox_));
+    gtk_box_append(GTK_BOX(outer), GTK_WIDGET(headerRow_));
+
+    // A row of equal tiles that wraps on a narrow window instead of squeezing them.
+    statsBox_ = GTK_FLOW_BOX(gtk_flow_box_new());
+    gtk_flow_box_set_selection_mode(statsBox_, GTK_SELECTION_NONE);
+    gtk_flow_box_set_homogeneous(statsBox_, TRUE);
+    gtk_flow_box_set_min_children_per_line(statsBox_, 2);
+    gtk_flow_box_set_max_children_per_line(statsBox_, 6);
+    gtk_flow_box_set_column_spacing(statsBox_, 12);
+    gtk_flow_box_set_row_spacing(statsBox_, 12);
+    gtk_widget_set_hexpand(GTK_WIDGET(statsBox_), TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(statsBox_), FALSE);
+    gtk_box_append(GTK_BOX(outer), GTK_WIDGET(statsBox_));
+    return outer;
+}
+
+GtkWidget* AppPage::buildBody() {
+    GtkWidget* body = sectionBox(18);
+    summary_ = leftLabel("title-2");
+    gtk_label_set_wrap(summary_, TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(summary_), FALSE);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(summary_));
+    desc_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12));
+    gtk_widget_set_hexpand(GTK_WIDGET(desc_), TRUE);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(desc_));
+    releasesBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 10);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(releasesBox_));
+    addonsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(addonsBox_));
+    linksBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(linksBox_));
+    categories_ = GTK_FLOW_BOX(gtk_flow_box_new());
+    gtk_flow_box_set_selection_mode(categories_, GTK_SELECTION_NONE);
+    gtk_flow_box_set_max_children_per_line(categories_, 20);
+    gtk_flow_box_set_column_spacing(categories_, 6);
+    gtk_flow_box_set_row_spacing(categories_, 6);
+    gtk_widget_set_visible(GTK_WIDGET(categories_), FALSE);
+    gtk_box_append(GTK_BOX(body), GTK_WIDGET(categories_));
+    return body;
+}
+
+void AppPage::Show(const SearchResult& result) {
+    pending_ = promoteInstalled(result);
+    // A reply to the previous app's request must not land on this one.
+    details_.forget();
+    applyPackage(*pending_);
+    rebuildInstallControl(*pending_);
+    if (navView_ != nullptr) pushOrReturn(navView_, page_);
+
+    auto ctrl = host_.controller();
+    if (!ctrl) return;
+    auto [id, backend] = appPageTarget(*pending_);
+    Scope scope = appPageScope(*pending_);
+    auto token = details_.next();
+    runInBackground(
+        alive_,
+        [ctrl, id, backend, scope, token] {
+            ReplyTag tag(token);
+            ctrl->GetDetails(Context::background(), id, backend, scope);
+        },
+        [] {});
+}
+
+void AppPage::Apply(RequestTokens::Token tag, const Package& package) {
+    if (!pending_ || !details_.isCurrent(tag)) return;
+    if (!matchesPending(package.ID) && !matchesPending(package.AppID)) return;
+    applyPackage(package);
+    if (pageShown_) relayout();
+}
+
+bool AppPage::matchesPending(const std::string& id) const {
+    if (!pending_ || id.empty()) return false;
+    if (id == pending_->ID || id == pending_->AppID) return true;
+    return std::ranges::any_of(pending_->Sources, [&id](const SearchSource& source) { return source.Ref == id; });
+}
+
+void AppPage::applyPackage(const Package& package) {
+    applied_ = package;
+    host_.icons().Apply(icon_, PickURL(package.IconURLs, package.IconURL, 128), FallbackIcon);
+    std::string heading = rowHeading(package);
+    adw_navigation_page_set_title(page_, heading.c_str());
+    gtk_label_set_text(heading_, heading.c_str());
+    gtk_label_set_text(summary_, package.Summary.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(summary_), !package.Summary.empty());
+    gtk_label_set_text(meta_, appPageMetaText(package).c_str());
+    gtk_label_set_text(nixAttr_, package.ID.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(nixAttr_), package.Backend == "nix" && !package.ID.empty());
+    renderDescription(package);
+    applyDeveloper(package);
+    applySupport(package);
+    applyStats(package);
+    applyCategories(package);
+    applyReleases(package);
+    applyLinks(package);
+    applyScreenshots(package);
+    applyAddons(package);
+}
+
+void AppPage::applyDeveloper(const Package& package) {
+    std::string name = package.AppStream ? package.AppStream->Developer : "";
+    gtk_label_set_text(developer_, formatWith(_("by %s"), name).c_str());
+    // The badge sits in the developer row: no name, no badge.
+    gtk_widget_set_visible(GTK_WIDGET(devRow_), !name.empty());
+    bool verified = package.AppStream && package.AppStream->Verified;
+    gtk_widget_set_visible(verifiedBtn_, verified);
+    if (!verified) return;
+    const std::string& by = package.AppStream->VerifiedBy;
+    gtk_label_set_text(verifiedBody_, by.empty() ? _("This app is published by a verified developer.")
+                                                 : formatWith(_("Published by %s."), by).c_str());
+}
+
+void AppPage::applySupport(const Package& package) {
+    if (supportBtn_ != nullptr) gtk_box_remove(supportRow_, supportBtn_);
+    supportBtn_ = nullptr;
+    std::string address = package.AppStream ? package.AppStream->DonationURL : "";
+    gtk_widget_set_visible(GTK_WIDGET(supportRow_), !address.empty());
+    if (address.empty()) return;
+    GtkWidget* content = adw_button_content_new();
+    adw_button_content_set_icon_name(ADW_BUTTON_CONTENT(content), "emblem-favorite-symbolic");
+    adw_button_content_set_label(ADW_BUTTON_CONTENT(content), _("Support"));
+    supportBtn_ = gtk_button_new();
+    gtk_button_set_child(GTK_BUTTON(supportBtn_), content);
+    for (const char* css : {"pill", "suggested-action", "support-pill"}) gtk_widget_add_css_class(supportBtn_, css);
+    gtk_widget_set_tooltip_text(supportBtn_, _("Support This Application"));
+    GtkWindow* window = host_.gtkWindow();
+    connectSignal(supportBtn_, "clicked", [window, address](GtkButton*) { launchURL(window, address); });
+    gtk_box_append(supportRow_, supportBtn_);
+}
+
+void AppPage::relayout() {
+    if (relayoutSource_ != 0) return;
+    relayoutSource_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* page = static_cast<AppPage*>(self);
+            page->relayoutSource_ = 0;
+            gtk_widget_queue_resize(page->content_);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+}  // namespace store::ui

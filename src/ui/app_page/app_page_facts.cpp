@@ -1,0 +1,158 @@
+// The app page's facts: statistics tiles, links and category pills.
+
+#include <glib/gi18n.h>
+
+#include <format>
+
+#include "base/signal.hpp"
+#include "config.hpp"
+#include "ui/app_page/app_page.hpp"
+#include "ui/rules/app_page_rules.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/rules/text_rules.hpp"
+
+namespace store::ui {
+
+namespace {
+
+void clearBox(GtkBox* box) {
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box))) gtk_box_remove(box, child);
+}
+
+GtkWidget* statTile(const std::string& value, const char* caption) {
+    GtkWidget* tile = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_add_css_class(tile, "card");
+    gtk_widget_set_hexpand(tile, TRUE);
+    gtk_widget_set_margin_top(tile, 2);
+    gtk_widget_set_margin_bottom(tile, 2);
+    GtkWidget* valueLabel = gtk_label_new(value.c_str());
+    gtk_widget_add_css_class(valueLabel, "heading");
+    gtk_label_set_ellipsize(GTK_LABEL(valueLabel), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_margin_start(valueLabel, 12);
+    gtk_widget_set_margin_end(valueLabel, 12);
+    gtk_widget_set_margin_top(valueLabel, 10);
+    gtk_box_append(GTK_BOX(tile), valueLabel);
+    GtkWidget* captionLabel = gtk_label_new(caption);
+    gtk_widget_add_css_class(captionLabel, "dim-label");
+    gtk_widget_add_css_class(captionLabel, "caption");
+    gtk_widget_set_margin_start(captionLabel, 12);
+    gtk_widget_set_margin_end(captionLabel, 12);
+    gtk_widget_set_margin_bottom(captionLabel, 10);
+    gtk_box_append(GTK_BOX(tile), captionLabel);
+    GtkWidget* child = gtk_flow_box_child_new();
+    gtk_widget_set_focusable(child, FALSE);
+    gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), tile);
+    return child;
+}
+
+GtkWidget* ellipsized(const std::string& text, int chars) {
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
+    return label;
+}
+
+}  // namespace
+
+void AppPage::applyStats(const Package& package) {
+    gtk_flow_box_remove_all(statsBox_);
+    if (package.InstalledSize > 0) {
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
+    } else if (package.Size > 0) {
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), _("Size")));
+    }
+    if (!package.License.empty()) gtk_flow_box_append(statsBox_, statTile(package.License, _("License")));
+    if (std::string source = appPageSource(package); !source.empty()) {
+        gtk_flow_box_append(statsBox_, statTile(source, _("Source")));
+    }
+    if (package.AppStream && package.AppStream->ContentRatingAge > 0) {
+        gtk_flow_box_append(statsBox_, statTile(std::format("{}+", package.AppStream->ContentRatingAge), _("Age")));
+    }
+    if (package.RecentDownloads > 0) {
+        gtk_flow_box_append(statsBox_, statTile(formatDownloads(package.RecentDownloads), _("Downloads/Month")));
+    }
+    gtk_widget_set_visible(GTK_WIDGET(statsBox_), gtk_widget_get_first_child(GTK_WIDGET(statsBox_)) != nullptr);
+}
+
+void AppPage::applyCategories(const Package& package) {
+    gtk_flow_box_remove_all(categories_);
+    bool any = package.AppStream && !package.AppStream->Categories.empty();
+    gtk_widget_set_visible(GTK_WIDGET(categories_), any);
+    if (!any) return;
+    for (const std::string& category : package.AppStream->Categories) {
+        GtkWidget* label = gtk_label_new(category.c_str());
+        gtk_widget_add_css_class(label, "caption");
+        GtkWidget* pill = gtk_button_new();
+        gtk_button_set_child(GTK_BUTTON(pill), label);
+        gtk_widget_add_css_class(pill, "pill");
+        gtk_widget_set_tooltip_text(pill, formatWith(_("Browse %s"), category).c_str());
+        // The pill may outlive the page in the widget tree; the host lives as long as the page.
+        connectSignal(pill, "clicked",
+                      alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));
+        gtk_flow_box_append(categories_, pill);
+    }
+}
+
+void AppPage::applyLinks(const Package& package) {
+    clearBox(linksBox_);
+    auto links = collectLinks(package, STORE_CATALOGUE_LINK_BASE);
+    gtk_widget_set_visible(GTK_WIDGET(linksBox_), !links.empty());
+    if (links.empty()) return;
+    GtkWidget* title = gtk_label_new(_("Links"));
+    gtk_widget_add_css_class(title, "title-4");
+    gtk_label_set_xalign(GTK_LABEL(title), 0);
+    gtk_box_append(linksBox_, title);
+    GtkWidget* flow = gtk_flow_box_new();
+    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(flow), GTK_SELECTION_NONE);
+    gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(flow), 12);
+    gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(flow), 12);
+    gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(flow), 1);
+    gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(flow), 2);
+    gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(flow), TRUE);
+    gtk_widget_set_hexpand(flow, TRUE);
+    for (const auto& link : links) gtk_flow_box_append(GTK_FLOW_BOX(flow), linkCard(link.title, link.url, link.icon));
+    gtk_box_append(linksBox_, flow);
+}
+
+GtkWidget* AppPage::linkCard(const std::string& title, const std::string& url, const std::string& icon) {
+    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    gtk_widget_add_css_class(card, "card");
+    gtk_widget_set_hexpand(card, TRUE);
+
+    GtkWidget* image = gtk_image_new_from_icon_name(icon.c_str());
+    gtk_image_set_pixel_size(GTK_IMAGE(image), 22);
+    gtk_widget_set_margin_start(image, 12);
+    gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(card), image);
+
+    GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_hexpand(text, TRUE);
+    gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_top(text, 8);
+    gtk_widget_set_margin_bottom(text, 8);
+    GtkWidget* titleLabel = ellipsized(title, 22);
+    gtk_widget_add_css_class(titleLabel, "heading");
+    gtk_box_append(GTK_BOX(text), titleLabel);
+    GtkWidget* address = ellipsized(displayURL(url), 26);
+    gtk_widget_add_css_class(address, "dim-label");
+    gtk_widget_add_css_class(address, "caption");
+    gtk_box_append(GTK_BOX(text), address);
+    gtk_box_append(GTK_BOX(card), text);
+
+    GtkWidget* copy = flatIconButton("edit-copy-symbolic", _("Copy Link"));
+    GtkWindow* window = host_.gtkWindow();
+    connectSignal(copy, "clicked", alive_.guard([this, window, url](GtkButton*) {
+                      gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), url.c_str());
+                      host_.toast(_("Link copied"));
+                  }));
+    gtk_box_append(GTK_BOX(card), copy);
+    GtkWidget* open = flatIconButton("adw-external-link-symbolic", _("Open Link"));
+    gtk_widget_set_margin_end(open, 8);
+    connectSignal(open, "clicked", [window, url](GtkButton*) { launchURL(window, url); });
+    gtk_box_append(GTK_BOX(card), open);
+    return card;
+}
+
+}  // namespace store::ui

@@ -1,0 +1,250 @@
+#include "ui/explore/explore_page.hpp"
+
+#include <glib/gi18n.h>
+
+#include <chrono>
+
+#include "base/signal.hpp"
+#include "base/startup_marks.hpp"
+#include "ui/rules/category_rules.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/window_capture.hpp"
+
+namespace store::ui {
+
+namespace {
+
+GtkWidget* alignedLabel(const char* text, const char* cssClass) {
+    GtkWidget* label = gtk_label_new(text);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_add_css_class(label, cssClass);
+    return label;
+}
+
+GtkWidget* buildCategoryTile(const CategoryCount& category) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14);
+    gtk_widget_add_css_class(box, "card");
+    gtk_widget_add_css_class(box, "activatable");
+    gtk_widget_set_size_request(box, 180, 88);
+    gtk_widget_set_hexpand(box, TRUE);
+    gtk_widget_set_vexpand(box, TRUE);
+
+    GtkWidget* icon = gtk_image_new_from_icon_name(categoryIcon(category.Name).c_str());
+    gtk_widget_add_css_class(icon, "category-tile-icon");
+    gtk_widget_add_css_class(icon, "accent");
+    gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_start(icon, 16);
+    gtk_box_append(GTK_BOX(box), icon);
+
+    GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_hexpand(text, TRUE);
+    gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_end(text, 16);
+    gtk_widget_set_margin_top(text, 14);
+    gtk_widget_set_margin_bottom(text, 14);
+    GtkWidget* name = alignedLabel(category.Name.c_str(), "heading");
+    gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_END);
+    gtk_box_append(GTK_BOX(text), name);
+    gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
+    GtkWidget* countLabel = alignedLabel(count, "dim-label");
+    g_free(count);
+    gtk_widget_add_css_class(countLabel, "caption");
+    gtk_box_append(GTK_BOX(text), countLabel);
+    gtk_box_append(GTK_BOX(box), text);
+
+    GtkWidget* child = gtk_flow_box_child_new();
+    gtk_widget_set_name(child, category.Name.c_str());
+    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, category.Name.c_str(), -1);
+    gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), box);
+    return child;
+}
+
+}  // namespace
+
+ExplorePage::ExplorePage(PageHost& host)
+    : SearchPage(host, _("Search packages...")),
+      stack_(GTK_STACK(gtk_stack_new())),
+      browseGrid_(GTK_FLOW_BOX(gtk_flow_box_new())),
+      browse_(buildBrowse(), {.loading = _("Loading categories…"), .errorTitle = _("Could not load categories")},
+              [this] { loadCategoriesOnce(); }),
+      results_(host, [this](const SearchResult& result) { openAppPage(result); }),
+      categoryResults_(host, [this](const SearchResult& result) { openAppPage(result); }),
+      appPage_(host) {
+    GtkSearchEntry* entry = searchEntry();
+    connectSignal(entry, "activate", alive_.guard([this](GtkSearchEntry*) { runSearch(); }));
+    connectSignal(entry, "search-changed", alive_.guard([this](GtkSearchEntry* changed) {
+                      if (*gtk_editable_get_text(GTK_EDITABLE(changed)) != '\0') return;
+                      // Back to browsing at once; an answer still on its way is no longer wanted.
+                      searches_.forget();
+                      gtk_stack_set_visible_child_name(stack_, "browse");
+                  }));
+
+    GtkWidget* browseScroll = gtk_scrolled_window_new();
+    gtk_widget_set_hexpand(browseScroll, TRUE);
+    gtk_widget_set_vexpand(browseScroll, TRUE);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(browseScroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_vexpand(browse_.widget(), TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(browseScroll), browse_.widget());
+
+    GtkWidget* noResults = adw_status_page_new();
+    adw_status_page_set_icon_name(ADW_STATUS_PAGE(noResults), "system-search-symbolic");
+    adw_status_page_set_title(ADW_STATUS_PAGE(noResults), _("No matches"));
+    adw_status_page_set_description(ADW_STATUS_PAGE(noResults), _("Try a different query."));
+
+    gtk_stack_add_named(stack_, browseScroll, "browse");
+    gtk_stack_add_named(stack_, results_.widget(), "results");
+    gtk_stack_add_named(stack_, noResults, "no-results");
+    gtk_stack_set_visible_child_name(stack_, "browse");
+    setContent(GTK_WIDGET(stack_));
+    buildCategoryPage();
+}
+
+ExplorePage::~ExplorePage() {
+    g_object_unref(categoryPage_);
+}
+
+View::Tab ExplorePage::tab() const {
+    return {.name = "explore", .title = _("Explore"), .icon = "web-browser-symbolic"};
+}
+
+void ExplorePage::operationCompleted(const OperationView& view) {
+    results_.applyOperation(view);
+    categoryResults_.applyOperation(view);
+    appPage_.OperationCompleted(view);
+}
+
+GtkWidget* ExplorePage::buildBrowse() {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_margin_start(box, 18);
+    gtk_widget_set_margin_end(box, 18);
+    gtk_widget_set_margin_top(box, 6);
+    gtk_widget_set_margin_bottom(box, 24);
+
+    GtkWidget* title = alignedLabel(_("Explore apps"), "title-1");
+    gtk_widget_set_margin_top(title, 24);
+    gtk_box_append(GTK_BOX(box), title);
+    GtkWidget* hint = alignedLabel(_("Press Ctrl+F to search, or pick a category."), "dim-label");
+    gtk_label_set_wrap(GTK_LABEL(hint), TRUE);
+    gtk_widget_set_margin_bottom(hint, 24);
+    gtk_box_append(GTK_BOX(box), hint);
+    GtkWidget* heading = alignedLabel(_("Browse Categories"), "title-3");
+    gtk_widget_set_margin_bottom(heading, 12);
+    gtk_box_append(GTK_BOX(box), heading);
+
+    gtk_flow_box_set_selection_mode(browseGrid_, GTK_SELECTION_NONE);
+    gtk_flow_box_set_max_children_per_line(browseGrid_, 4);
+    gtk_flow_box_set_min_children_per_line(browseGrid_, 2);
+    gtk_flow_box_set_column_spacing(browseGrid_, 12);
+    gtk_flow_box_set_row_spacing(browseGrid_, 12);
+    gtk_flow_box_set_homogeneous(browseGrid_, TRUE);
+    gtk_widget_set_halign(GTK_WIDGET(browseGrid_), GTK_ALIGN_FILL);
+    gtk_widget_set_valign(GTK_WIDGET(browseGrid_), GTK_ALIGN_START);
+    connectSignal(browseGrid_, "child-activated", alive_.guard([this](GtkFlowBox*, GtkFlowBoxChild* child) {
+                      showCategory(gtk_widget_get_name(GTK_WIDGET(child)));
+                  }));
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(browseGrid_));
+
+    GtkWidget* clamp = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), 960);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), 720);
+    adw_clamp_set_child(ADW_CLAMP(clamp), box);
+    return clamp;
+}
+
+void ExplorePage::buildCategoryPage() {
+    categoryTitle_ = ADW_WINDOW_TITLE(adw_window_title_new(_("Category"), ""));
+    GtkWidget* header = adw_header_bar_new();
+    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), GTK_WIDGET(categoryTitle_));
+    host_.patchHeader(ADW_HEADER_BAR(header));
+    GtkWidget* toolbar = adw_toolbar_view_new();
+    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
+    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), categoryResults_.widget());
+    categoryPage_ = adw_navigation_page_new(toolbar, _("Category"));
+    // Held for the page's life: the navigation view lets go of it on every Back.
+    g_object_ref_sink(categoryPage_);
+}
+
+void ExplorePage::runSearch() {
+    auto ctrl = host_.controller();
+    if (!ctrl) return;
+    std::string text = gtk_editable_get_text(GTK_EDITABLE(searchEntry()));
+    if (text.empty()) {
+        searches_.forget();
+        gtk_stack_set_visible_child_name(stack_, "browse");
+        return;
+    }
+    auto token = searches_.next();
+    runInBackground(
+        alive_,
+        [ctrl, text, token] {
+            ReplyTag tag(token);
+            ctrl->Search(Context::background(), SearchQuery{.Text = text});
+        },
+        [] {});
+}
+
+void ExplorePage::showResults(RequestTokens::Token tag, const std::vector<SearchResult>& results) {
+    if (categorySearches_.isCurrent(tag)) {
+        categoryResults_.show(results);
+        return;
+    }
+    // A reply to an older search, or to none of this page's requests.
+    if (!searches_.isCurrent(tag)) return;
+    results_.show(results);
+    gtk_stack_set_visible_child_name(stack_, results.empty() ? "no-results" : "results");
+}
+
+void ExplorePage::showCategory(const std::string& name) {
+    auto ctrl = host_.controller();
+    if (!ctrl || name.empty()) return;
+    adw_window_title_set_title(categoryTitle_, name.c_str());
+    adw_navigation_page_set_title(categoryPage_, name.c_str());
+    categoryResults_.clear();
+    pushOrReturn(host_.navigation(), categoryPage_);
+    auto token = categorySearches_.next();
+    runInBackground(
+        alive_,
+        [ctrl, name, token] {
+            ReplyTag tag(token);
+            ctrl->SearchByCategory(Context::background(), name);
+        },
+        [] {});
+}
+
+void ExplorePage::loadCategoriesOnce() {
+    auto ctrl = host_.controller();
+    if (catLoaded_ || catLoading_ || !ctrl) return;
+    catLoading_ = true;
+    browse_.showLoading();
+    runInBackground(
+        alive_, [ctrl] { return ctrl->ListCategories(Context::background().withTimeout(std::chrono::seconds(30))); },
+        [this](Result<std::vector<CategoryCount>> categories) {
+            catLoading_ = false;
+            if (!categories) {
+                browse_.showError(categories.error().text());
+            } else if (categories->empty()) {
+                browse_.showError(_("The catalog came back empty."));
+            } else {
+                catLoaded_ = true;
+                applyCategories(std::move(*categories));
+            }
+        });
+}
+
+void ExplorePage::applyCategories(std::vector<CategoryCount> categories) {
+    gtk_flow_box_remove_all(browseGrid_);
+    for (const auto& category : sortCategories(std::move(categories))) {
+        if (category.Count >= MinTileApps) gtk_flow_box_append(browseGrid_, buildCategoryTile(category));
+    }
+    browse_.showContent();
+    // The moment a person can start: what the start-up benchmark waits for.
+    whenDrawn(GTK_WIDGET(browseGrid_), std::chrono::milliseconds(0), [] { markStartup("categories"); });
+}
+
+void ExplorePage::openAppPage(const SearchResult& result) {
+    // The window makes its navigation view after its pages.
+    appPage_.attach(host_.navigation());
+    appPage_.Show(result);
+}
+
+}  // namespace store::ui

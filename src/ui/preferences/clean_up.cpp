@@ -1,0 +1,114 @@
+#include "ui/preferences/clean_up.hpp"
+
+#include <glib/gi18n.h>
+
+#include "base/signal.hpp"
+#include "ui/preferences/settings_writer.hpp"
+#include "ui/rules/text_rules.hpp"
+
+namespace store::ui {
+namespace {
+
+const std::vector<Scope> BothScopes{"user", "system"};
+
+// What a clean-up with a new history length did before it cleaned.
+struct CleanUp {
+    std::vector<ScopeWrite> writes;
+    std::vector<Scope> skipped;  // not cleaned: the new length was not saved there
+};
+
+// Writes the history length, then cleans where it was saved (or where there
+// was no daemon to save it to, which Clean passes over anyway).
+CleanUp writeThenClean(FrontendController& ctrl, std::optional<std::int64_t> days) {
+    CleanUp done;
+    auto ctx = Context::background();
+    if (!days) {
+        ctrl.Clean(ctx, "");
+        return done;
+    }
+    done.writes = writeSettings(ctrl, BothScopes, [value = *days](DaemonSettings& settings) {
+        settings.Backend.Nix.KeepHistoryDays = value;
+    });
+    std::vector<Scope> clean;
+    for (const auto& write : done.writes) (write.error ? done.skipped : clean).push_back(write.scope);
+    if (done.skipped.empty()) {
+        ctrl.Clean(ctx, "");
+    } else {
+        for (const auto& scope : clean) ctrl.Clean(ctx, scope);
+    }
+    return done;
+}
+
+void startCleanUp(Preferences& owner, std::optional<std::int64_t> days) {
+    auto ctrl = owner.host().controller();
+    if (!ctrl) return;
+    owner.host().toast(_("Cleaning up..."));
+    PageHost& host = owner.host();
+    owner.writes().run(
+        host.alive(), [ctrl, days] { return writeThenClean(*ctrl, days); },
+        [&host](CleanUp done) {
+            for (const auto& error : writeErrors(done.writes)) host.toast(_("Could not save setting: ") + error.text());
+            for (const auto& scope : done.skipped) {
+                host.toast(formatWith(_("Not cleaned for %s: the history length could not be saved"), scopeAudience(scope)));
+            }
+        });
+}
+
+void presentCleanUp(Preferences& owner, std::optional<std::int64_t> stored) {
+    AdwDialog* dialog = adw_alert_dialog_new(
+        _("Free up disk space?"), _("This removes unused runtimes, orphaned files, old cached downloads, and previous "
+                                    "package versions across your sources."));
+    auto choices = std::make_shared<std::vector<HistoryChoice>>(historyChoices(stored.value_or(0)));
+    auto initial = stored ? historyIndex(*choices, *stored) : std::nullopt;
+    AdwComboRow* row = nullptr;
+    GtkWidget* group = adw_preferences_group_new();
+    if (owner.available("nix") && !stored) {
+        // Without the stored length no choice is offered: any would pass
+        // for the current one, and cleaning could remove history meant to stay.
+        GtkWidget* unread = adw_action_row_new();
+        adw_preferences_row_set_title(ADW_PREFERENCES_ROW(unread), _("Remove rollback history"));
+        adw_action_row_set_subtitle(ADW_ACTION_ROW(unread), _("The current setting could not be read; it stays as it is."));
+        adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), unread);
+        adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), group);
+    } else if (owner.available("nix")) {
+        row = ADW_COMBO_ROW(adw_combo_row_new());
+        adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Remove rollback history"));
+        adw_action_row_set_subtitle(ADW_ACTION_ROW(row), _("Previous versions of your Nix profiles, kept for rolling back."));
+        GtkStringList* model = gtk_string_list_new(nullptr);
+        for (const auto& choice : *choices) gtk_string_list_append(model, choice.label.c_str());
+        adw_combo_row_set_model(row, G_LIST_MODEL(model));
+        g_object_unref(model);
+        adw_combo_row_set_selected(row, static_cast<guint>(initial.value_or(0)));
+        adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(row));
+        adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), group);
+    }
+    adw_alert_dialog_add_responses(ADW_ALERT_DIALOG(dialog), "cancel", _("Cancel"), "clean", _("Clean Up"), nullptr);
+    adw_alert_dialog_set_response_appearance(ADW_ALERT_DIALOG(dialog), "clean", ADW_RESPONSE_SUGGESTED);
+    adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), "clean");
+    adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), "cancel");
+    connectSignal(dialog, "response",
+                  owner.alive().guard([&owner, row, choices, initial](AdwAlertDialog*, const char* response) {
+                      if (g_strcmp0(response, "clean") != 0) return;
+                      std::optional<std::int64_t> days;
+                      if (row != nullptr) {
+                          guint selected = adw_combo_row_get_selected(row);
+                          if (selected < choices->size() && selected != initial) days = (*choices)[selected].days;
+                      }
+                      startCleanUp(owner, days);
+                  }));
+    adw_dialog_present(dialog, GTK_WIDGET(owner.host().gtkWindow()));
+}
+
+}  // namespace
+
+void promptCleanUp(Preferences& owner) {
+    auto ctrl = owner.host().controller();
+    if (!ctrl) return;
+    runInBackground(
+        owner.alive(), [ctrl] { return ctrl->GetDaemonSettings(Context::background(), "user"); },
+        [&owner](Result<DaemonSettings> settings) {
+            presentCleanUp(owner, settings ? std::optional(settings->Backend.Nix.KeepHistoryDays) : std::nullopt);
+        });
+}
+
+}  // namespace store::ui

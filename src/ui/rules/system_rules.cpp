@@ -1,0 +1,111 @@
+#include "ui/rules/system_rules.hpp"
+
+#include <glib/gi18n.h>
+
+#include <array>
+#include <format>
+
+#include "storeapi/os_channel.hpp"
+#include "storeapi/timestamp.hpp"
+
+namespace store::ui {
+
+const std::vector<OSChannel>& osChannels() {
+    static const std::vector<OSChannel> channels{OSChannel(ChannelStable), OSChannel(ChannelBeta),
+                                                 OSChannel(ChannelCanary)};
+    return channels;
+}
+
+std::string channelLabel(std::string_view channel) {
+    if (channel == ChannelStable) return _("Stable");
+    if (channel == ChannelBeta) return _("Beta");
+    if (channel == ChannelCanary) return _("Unstable");
+    return "";
+}
+
+std::string channelDescription(std::string_view channel) {
+    if (channel == ChannelStable) return _("Recommended for most people.");
+    if (channel == ChannelBeta) return _("Newer updates, sometimes rough.");
+    if (channel == ChannelCanary) return _("Newest builds. May not work.");
+    return "";
+}
+
+OSChannel deployChannel(const std::optional<OSDeployment>& deployment) {
+    return deployment ? ChannelFromRef(deployment->Image) : OSChannel();
+}
+
+OSChannel pendingChannel(const OSStatus& status) {
+    OSChannel staged = deployChannel(status.Staged);
+    return !staged.empty() && staged != deployChannel(status.Booted) ? staged : OSChannel();
+}
+
+OSChannel selectedChannel(const OSStatus& status) {
+    OSChannel pending = pendingChannel(status);
+    return pending.empty() ? deployChannel(status.Booted) : pending;
+}
+
+ChannelRow channelRow(const OSStatus& status) {
+    OSChannel shown = selectedChannel(status);
+    if (shown.empty()) {
+        std::string image = status.Booted ? status.Booted->Image : "";
+        return {.title = _("Not on a channel"),
+                .subtitle = image.empty() ? _("Choose a channel to receive updates.") : image};
+    }
+    return {.title = channelLabel(shown),
+            .subtitle = pendingChannel(status).empty() ? channelDescription(shown) : _("Staged — restart to apply."),
+            .warn = shown == ChannelCanary};
+}
+
+std::string formatOSTime(std::string_view timestamp) {
+    auto time = ParseTimestamp(timestamp);
+    if (!time) return "";
+    // The month is always written in English, whatever the locale.
+    static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    GDateTime* utc = g_date_time_new_from_unix_utc(time->Seconds.time_since_epoch().count());
+    if (utc == nullptr) return "";
+    GDateTime* local = g_date_time_to_local(utc);
+    g_date_time_unref(utc);
+    if (local == nullptr) return "";
+    std::string text = std::format("{} {} {:04}", months[g_date_time_get_month(local) - 1],
+                                   g_date_time_get_day_of_month(local), g_date_time_get_year(local));
+    g_date_time_unref(local);
+    return text;
+}
+
+std::string osDeploymentSubtitle(const OSDeployment& deployment) {
+    std::string time = formatOSTime(deployment.Timestamp);
+    if (deployment.Version.empty() && time.empty()) return deployment.Image;
+    if (deployment.Version.empty()) return time;
+    if (time.empty()) return deployment.Version;
+    return deployment.Version + " · " + time;
+}
+
+std::string osDeploymentLabel(const OSDeployment& deployment) {
+    if (deployment.Version.empty()) return deployment.Image;
+    return _("version ") + deployment.Version;
+}
+
+Banner osBanner(const OSStatus& status) {
+    if (status.Staged) return {.title = _("Update staged. Restart to apply."), .button = _("Restart…")};
+    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = _("Update")};
+    return {};
+}
+
+bool isOSOp(std::string_view type) {
+    return type == OpOSUpgrade || type == OpOSRollback || type == OpOSSwitch;
+}
+
+std::string osOpTitle(std::string_view type) {
+    if (type == OpOSSwitch) return _("Switching channel");
+    if (type == OpOSRollback) return _("Rolling back marrowdaleOS");
+    return _("Updating marrowdaleOS");
+}
+
+std::string osOpFailure(std::string_view type, std::string_view error) {
+    std::string text = type == OpOSRollback ? _("Roll back failed") : _("Update failed");
+    if (!error.empty()) text += ": " + std::string(error);
+    return text;
+}
+
+}  // namespace store::ui

@@ -1,0 +1,186 @@
+// Building the window's widget tree, its actions and the about dialog.
+
+#include <glib/gi18n.h>
+
+#include <functional>
+
+#include "base/signal.hpp"
+#include "config.hpp"
+#include "headerkit/windowfix.hpp"
+#include "ui/library/library_page.hpp"
+#include "ui/system/system_page.hpp"
+#include "ui/preferences/preferences.hpp"
+#include "ui/host/view.hpp"
+#include "ui/shell/window.hpp"
+#include "ui/shell/window_presenter.hpp"
+
+namespace store::ui {
+
+namespace {
+
+GtkWidget* iconButton(GType type, const char* icon, const char* tooltip) {
+    GtkWidget* button = GTK_WIDGET(g_object_new(type, "icon-name", icon, nullptr));
+    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
+    return button;
+}
+
+void setBoolOnBreakpoint(AdwBreakpoint* breakpoint, GtkWidget* target, const char* property, bool value) {
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_BOOLEAN);
+    g_value_set_boolean(&v, value);
+    adw_breakpoint_add_setter(breakpoint, G_OBJECT(target), property, &v);
+    g_value_unset(&v);
+}
+
+}  // namespace
+
+void Window::build() {
+    toastOverlay_ = ADW_TOAST_OVERLAY(adw_toast_overlay_new());
+    mainNav_ = ADW_NAVIGATION_VIEW(adw_navigation_view_new());
+    adw_navigation_view_add(mainNav_, ADW_NAVIGATION_PAGE(buildRootPage()));
+    adw_toast_overlay_set_child(toastOverlay_, GTK_WIDGET(mainNav_));
+    adw_application_window_set_content(window_, GTK_WIDGET(toastOverlay_));
+
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_set_scope(GTK_SHORTCUT_CONTROLLER(shortcuts), GTK_SHORTCUT_SCOPE_MANAGED);
+    using Toggle = std::function<void()>;
+    GtkShortcutAction* toggleSearch = gtk_callback_action_new(
+        [](GtkWidget*, GVariant*, gpointer toggle) -> gboolean {
+            (*static_cast<Toggle*>(toggle))();
+            return TRUE;
+        },
+        new Toggle(alive_.guard([this] { toggleActiveSearch(); })),
+        [](gpointer toggle) { delete static_cast<Toggle*>(toggle); });
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(shortcuts),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_f, GDK_CONTROL_MASK), toggleSearch));
+    gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    installActions();
+}
+
+GtkWidget* Window::buildRootPage() {
+    viewStack_ = ADW_VIEW_STACK(adw_view_stack_new());
+    gtk_widget_set_vexpand(GTK_WIDGET(viewStack_), TRUE);
+    for (View* view : views_) {
+        View::Tab tab = view->tab();
+        AdwViewStackPage* page =
+            adw_view_stack_add_titled_with_icon(viewStack_, view->widget(), tab.name, tab.title.c_str(), tab.icon);
+        adw_view_stack_page_set_visible(page, tab.shownAtStart);
+    }
+    libraryTab_ = adw_view_stack_get_page(viewStack_, library_->widget());
+    systemTab_ = adw_view_stack_get_page(viewStack_, system_->widget());
+
+    GtkWidget* switcher = adw_view_switcher_new();
+    adw_view_switcher_set_stack(ADW_VIEW_SWITCHER(switcher), viewStack_);
+    adw_view_switcher_set_policy(ADW_VIEW_SWITCHER(switcher), ADW_VIEW_SWITCHER_POLICY_WIDE);
+    GtkWidget* header = adw_header_bar_new();
+    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), switcher);
+    patchHeader(ADW_HEADER_BAR(header));
+
+    searchBtn_ = GTK_TOGGLE_BUTTON(iconButton(GTK_TYPE_TOGGLE_BUTTON, "system-search-symbolic", _("Search")));
+    connectSignal(searchBtn_, "toggled", alive_.guard([this](GtkToggleButton*) { onSearchToggled(); }));
+    adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(searchBtn_));
+
+    refreshStack_ = GTK_STACK(gtk_stack_new());
+    gtk_stack_add_named(refreshStack_, gtk_image_new_from_icon_name("view-refresh-symbolic"), "icon");
+    refreshSpin_ = GTK_SPINNER(gtk_spinner_new());
+    gtk_stack_add_named(refreshStack_, GTK_WIDGET(refreshSpin_), "spin");
+    gtk_stack_set_visible_child_name(refreshStack_, "icon");
+    refreshBtn_ = GTK_BUTTON(gtk_button_new());
+    gtk_button_set_child(refreshBtn_, GTK_WIDGET(refreshStack_));
+    // Only icon and label buttons are drawn flat in a header bar by themselves;
+    // this one holds a stack, and must look like its neighbours.
+    gtk_widget_add_css_class(GTK_WIDGET(refreshBtn_), "flat");
+    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), _("Refresh"));
+    connectSignal(refreshBtn_, "clicked", alive_.guard([this](GtkButton*) { onRefresh(); }));
+    adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(refreshBtn_));
+
+    GMenu* menu = g_menu_new();
+    g_menu_append(menu, _("Preferences"), "app.preferences");
+    g_menu_append(menu, _("About Store"), "app.about");
+    GtkWidget* menuButton = iconButton(GTK_TYPE_MENU_BUTTON, "open-menu-symbolic", _("Main Menu"));
+    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), G_MENU_MODEL(menu));
+    gtk_menu_button_set_primary(GTK_MENU_BUTTON(menuButton), TRUE);
+    g_object_unref(menu);
+    adw_header_bar_pack_end(ADW_HEADER_BAR(header), menuButton);
+
+    std::string text = presenter_->daemonText();
+    banner_ = ADW_BANNER(adw_banner_new(text.c_str()));
+    adw_banner_set_revealed(banner_, !text.empty());
+
+    GtkWidget* switcherBar = adw_view_switcher_bar_new();
+    adw_view_switcher_bar_set_stack(ADW_VIEW_SWITCHER_BAR(switcherBar), viewStack_);
+
+    GtkWidget* toolbar = adw_toolbar_view_new();
+    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
+    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), GTK_WIDGET(banner_));
+    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), GTK_WIDGET(viewStack_));
+    adw_toolbar_view_add_bottom_bar(ADW_TOOLBAR_VIEW(toolbar), switcherBar);
+
+    AdwBreakpoint* narrow = adw_breakpoint_new(adw_breakpoint_condition_parse("max-width: 550sp"));
+    setBoolOnBreakpoint(narrow, switcher, "visible", false);
+    setBoolOnBreakpoint(narrow, switcherBar, "reveal", true);
+    adw_application_window_add_breakpoint(window_, narrow);
+
+    connectSignal(viewStack_, "notify::visible-child-name",
+                  alive_.guard([this](AdwViewStack*, GParamSpec*) { onViewChanged(); }));
+    onViewChanged();
+
+    rootPage_ = adw_navigation_page_new(toolbar, _("Store"));
+    return GTK_WIDGET(rootPage_);
+}
+
+void Window::patchHeader(AdwHeaderBar* header) {
+    headerkit::PatchHeaderBar(header, window_);
+}
+
+void Window::installActions() {
+    struct Entry {
+        const char* name;
+        const char* accel;
+        void (*run)(Window&);
+    };
+    const Entry entries[] = {
+        {"preferences", "<Control>comma", [](Window& w) { w.sources_->present(); }},
+        {"about", nullptr, [](Window& w) { w.showAbout(); }},
+        {"quit", "<Control>q", [](Window& w) { g_application_quit(G_APPLICATION(w.app_)); }},
+    };
+    for (const auto& entry : entries) {
+        GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
+        // The application, not the window, owns its actions; they may outlive it.
+        connectSignal(action, "activate",
+                      alive_.guard([this, run = entry.run](GSimpleAction*, GVariant*) { run(*this); }));
+        g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
+        g_object_unref(action);
+        if (entry.accel != nullptr) {
+            const char* accels[] = {entry.accel, nullptr};
+            gchar* detailed = g_strconcat("app.", entry.name, nullptr);
+            gtk_application_set_accels_for_action(GTK_APPLICATION(app_), detailed, accels);
+            g_free(detailed);
+        }
+    }
+}
+
+void Window::showAbout() {
+    AdwDialog* about = adw_about_dialog_new();
+    AdwAboutDialog* dialog = ADW_ABOUT_DIALOG(about);
+    adw_about_dialog_set_application_name(dialog, _("Store"));
+    adw_about_dialog_set_application_icon(dialog, STORE_APP_ID);
+    adw_about_dialog_set_version(dialog, STORE_VERSION);
+    adw_about_dialog_set_developer_name(dialog, STORE_ABOUT_DEVELOPER_NAME);
+    adw_about_dialog_set_copyright(dialog, STORE_ABOUT_COPYRIGHT);
+    adw_about_dialog_set_license_type(dialog, GTK_LICENSE_GPL_3_0);
+    gchar** developers = g_strsplit(STORE_ABOUT_DEVELOPERS, ",", -1);
+    for (gchar** name = developers; *name != nullptr; ++name) g_strstrip(*name);
+    adw_about_dialog_set_developers(dialog, const_cast<const char**>(developers));
+    g_strfreev(developers);
+    if (*STORE_ABOUT_WEBSITE) adw_about_dialog_set_website(dialog, STORE_ABOUT_WEBSITE);
+    if (*STORE_ABOUT_ISSUE_URL) adw_about_dialog_set_issue_url(dialog, STORE_ABOUT_ISSUE_URL);
+    if (*STORE_ABOUT_WIKI_URL) adw_about_dialog_add_link(dialog, _("Wiki"), STORE_ABOUT_WIKI_URL);
+    if (*STORE_ABOUT_FORUM_URL) adw_about_dialog_add_link(dialog, _("Forum"), STORE_ABOUT_FORUM_URL);
+    adw_dialog_present(about, GTK_WIDGET(window_));
+}
+
+}  // namespace store::ui

@@ -1,0 +1,123 @@
+// Where each push of the core lands in the window.
+
+#include "ui/shell/window_presenter.hpp"
+
+#include <glib/gi18n.h>
+
+#include "base/main_loop.hpp"
+#include "base/request_tokens.hpp"
+#include "ui/explore/explore_page.hpp"
+#include "ui/library/library_page.hpp"
+#include "ui/shell/licence_prompt.hpp"
+#include "ui/preferences/preferences.hpp"
+#include "ui/shell/window.hpp"
+
+namespace store::ui {
+
+namespace {
+
+// Told by the operation's state: a failure may come without a text.
+std::string completionToast(const OperationView& view) {
+    if (view.State != StateFailed) return _("Operation completed");
+    if (view.Error.empty()) return _("Operation failed");
+    return std::string(_("Operation failed: ")) + view.Error;
+}
+
+}  // namespace
+
+void WindowPresenter::post(std::function<void(Window&)> fn) const {
+    // Locked on the main thread only, so the window is released there too.
+    postToMain([weak = window_, fn = std::move(fn)] {
+        auto window = weak.lock();
+        if (window && !window->destroyed_) fn(*window);
+    });
+}
+
+std::string WindowPresenter::daemonText() const {
+    std::lock_guard guard(daemonTextMu_);
+    return daemonText_;
+}
+
+void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
+    // A daemon that went away while the store ran is told even when the other
+    // still answers: what it was doing has just failed.
+    bool warn = !status.Ready() || status.Vanished;
+    std::string text = warn ? _("Store daemons unavailable - install and update features are disabled") : "";
+    {
+        std::lock_guard guard(daemonTextMu_);
+        daemonText_ = text;
+    }
+    post([text](Window& w) {
+        adw_banner_set_title(w.banner_, text.c_str());
+        adw_banner_set_revealed(w.banner_, !text.empty());
+    });
+}
+
+void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
+    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) { w.explore_->showResults(tag, results); });
+}
+
+void WindowPresenter::ShowDetails(Package package) {
+    post([tag = ReplyTag::current(), package = std::move(package)](Window& w) {
+        w.explore_->showDetails(tag, package);
+        w.library_->showDetails(tag, package);
+    });
+}
+
+void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates) {
+    post([tag = ReplyTag::current(), duplicates = std::move(duplicates)](Window& w) {
+        w.library_->showEntryDuplicates(tag, duplicates);
+    });
+}
+
+void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
+    post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
+        w.library_->showInstalled(tag, packages);
+    });
+}
+
+void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
+    post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) { w.library_->showUpdates(tag, updates); });
+}
+
+void WindowPresenter::ShowRepositories(Backend backend, std::vector<Repository> repositories) {
+    post([tag = ReplyTag::current(), backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
+        w.sources_->showRepositories(tag, backend, repositories);
+    });
+}
+
+void WindowPresenter::ShowBackends(std::vector<BackendInfo> backends) {
+    post([tag = ReplyTag::current(), backends = std::move(backends)](Window& w) {
+        std::map<std::string, bool> disabled;
+        for (const auto& info : backends) {
+            if (info.Disabled) disabled[srcKey(info.Backend, info.Scope)] = true;
+        }
+        w.setDisabledSources(std::move(disabled));
+        w.sources_->showBackends(tag, backends);
+    });
+}
+
+void WindowPresenter::OperationProgress(OperationView view) {
+    post([view = std::move(view)](Window& w) { w.fanOut(view, false); });
+}
+
+void WindowPresenter::OperationCompleted(OperationView view) {
+    post([view = std::move(view)](Window& w) {
+        w.fanOut(view, true);
+        if (view.State != StateFailed || !licenceQuestionOpen(view.ID)) w.toast(completionToast(view));
+    });
+}
+
+void WindowPresenter::LicenseRequired(OperationView view, std::vector<std::string> packages) {
+    post([view = std::move(view), packages = std::move(packages)](Window& w) { showLicensePrompt(w, view, packages); });
+}
+
+void WindowPresenter::ShowError(std::string message) {
+    post([message = std::move(message)](Window& w) { w.toast(message); });
+}
+
+void WindowPresenter::ShowMessage(std::string message) {
+    post([message = std::move(message)](Window& w) { w.toast(message); });
+}
+
+}  // namespace store::ui

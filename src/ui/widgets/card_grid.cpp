@@ -1,0 +1,135 @@
+#include "ui/widgets/card_grid.hpp"
+
+#include <adwaita.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "base/signal.hpp"
+#include "ui/rules/install_rules.hpp"
+#include "ui/widgets/package_card.hpp"
+#include "ui/rules/text_rules.hpp"
+
+namespace store::ui {
+
+namespace {
+
+// As many columns as fit the clamp's 1240 px with cards of at least 298 px
+// (hero and gutter). No more: the grid keeps cards for 30 rows of its most
+// columns, so each column allowed costs 30 cards built.
+constexpr guint MaxColumns = 4;
+// Results a new list adds a frame: a screenful of the widest grid.
+constexpr guint FillStep = 16;
+// Past this many items the grid builds no more cards (it keeps those 30 rows
+// and one more above and below), so the rest goes in at once.
+constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
+
+gboolean onFillTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onActivated)
+    : host_(host), onActivated_(std::move(onActivated)), headings_(gtk_string_list_new(nullptr)) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
+                      bind(GTK_LIST_ITEM(item));
+                  }));
+    // A card holds closures over its result: it goes with its place in the list.
+    connectSignal(factory, "unbind", [](GtkSignalListItemFactory*, GObject* item) {
+        gtk_list_item_set_child(GTK_LIST_ITEM(item), nullptr);
+    });
+    g_object_ref(headings_);
+    grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
+                                            factory));
+    gtk_grid_view_set_min_columns(grid_, 1);
+    gtk_grid_view_set_max_columns(grid_, MaxColumns);
+    // A click opens a card, as it does a tile; Enter does too.
+    gtk_grid_view_set_single_click_activate(grid_, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(grid_), "card-grid");
+    connectSignal(grid_, "activate",
+                  alive_.guard([this](GtkGridView*, guint position) { onActivate(position); }));
+
+    GtkWidget* clamp = adw_clamp_scrollable_new();
+    adw_clamp_scrollable_set_maximum_size(ADW_CLAMP_SCROLLABLE(clamp), 1240);
+    adw_clamp_scrollable_set_tightening_threshold(ADW_CLAMP_SCROLLABLE(clamp), 900);
+    adw_clamp_scrollable_set_child(ADW_CLAMP_SCROLLABLE(clamp), GTK_WIDGET(grid_));
+
+    scroller_ = gtk_scrolled_window_new();
+    gtk_widget_set_hexpand(scroller_, TRUE);
+    gtk_widget_set_vexpand(scroller_, TRUE);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller_), FALSE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller_), clamp);
+}
+
+CardGrid::~CardGrid() {
+    g_object_unref(headings_);
+}
+
+void CardGrid::show(std::vector<SearchResult> results) {
+    results_ = std::move(results);
+    auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    splice(0, old, 0, std::min<std::size_t>(results_.size(), FillStep));
+    // Its first screenful goes alone into the next frame.
+    firstFrame_ = true;
+    // A new list starts at its top.
+    if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
+    if (fillTick_ != 0 || g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) return;
+    // The rest a step a frame, while the grid is on screen.
+    auto* fill = new std::function<bool()>(alive_.guard([this] { return fillMore(); }));
+    fillTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(grid_), onFillTick, fill,
+                                             [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+}
+
+bool CardGrid::fillMore() {
+    if (std::exchange(firstFrame_, false)) return true;
+    guint shown = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    std::size_t next = shown >= KeptCards ? results_.size() : std::min<std::size_t>(results_.size(), shown + FillStep);
+    splice(shown, 0, shown, next);
+    if (next < results_.size()) return true;
+    fillTick_ = 0;
+    return false;
+}
+
+void CardGrid::splice(guint position, guint removed, std::size_t first, std::size_t last) {
+    std::vector<std::string> headings;
+    headings.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) headings.push_back(rowHeading(results_[i]));
+    std::vector<const char*> texts;
+    texts.reserve(headings.size() + 1);
+    for (const auto& heading : headings) texts.push_back(heading.c_str());
+    texts.push_back(nullptr);
+    gtk_string_list_splice(headings_, position, removed, texts.data());
+}
+
+void CardGrid::applyOperation(const OperationView& op) {
+    // Results not yet in the grid come in with their new state.
+    auto shown = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        auto [after, refers] = resultAfterOp(results_[i], op);
+        if (!refers || after == results_[i]) continue;
+        results_[i] = std::move(after);
+        // Replacing the item rebinds it: its card is built again.
+        if (i < shown) splice(static_cast<guint>(i), 1, i, i + 1);
+    }
+}
+
+void CardGrid::bind(GtkListItem* item) {
+    guint position = gtk_list_item_get_position(item);
+    if (position >= results_.size()) return;
+    const SearchResult& result = results_[position];
+    gtk_list_item_set_child(item, buildPackageCard(host_, result));
+    // The card is what a person picks, so it goes by the name they read on it.
+    gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
+}
+
+void CardGrid::onActivate(guint position) {
+    // The grid and the list out of step: nothing to open.
+    if (position >= results_.size()) return;
+    onActivated_(results_[position]);
+}
+
+}  // namespace store::ui

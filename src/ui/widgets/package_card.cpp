@@ -1,0 +1,142 @@
+#include "ui/widgets/package_card.hpp"
+
+#include <adwaita.h>
+#include <glib/gi18n.h>
+
+#include "ui/widgets/addon_list.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/rules/install_rules.hpp"
+#include "ui/fetch/icon_address.hpp"
+#include "ui/widgets/icon_cache.hpp"
+#include "ui/host/page_host.hpp"
+#include "ui/rules/text_rules.hpp"
+
+namespace store::ui {
+
+namespace {
+
+constexpr const char* FallbackIcon = "application-x-executable-symbolic";
+constexpr int HeroWidth = 280;
+// A card fills its grid column; its picture grows with it up to here.
+constexpr int HeroMaxWidth = 480;
+constexpr int HeroHeight = 160;
+
+GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
+    GtkWidget* image = gtk_image_new();
+    gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
+    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackIcon);
+    return image;
+}
+
+GtkWidget* ellipsizedLabel(const std::string& text, int chars) {
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_width_chars(GTK_LABEL(label), chars);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
+    return label;
+}
+
+GtkWidget* statusLabel(const SearchResult& result) {
+    GtkWidget* label = gtk_label_new(result.Installed ? _("installed") : result.Backend.c_str());
+    gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
+    gtk_widget_add_css_class(label, "caption");
+    gtk_widget_add_css_class(label, result.Installed ? "accent" : "dim-label");
+    return label;
+}
+
+GtkWidget* cardButtons(PageHost& host, const SearchResult& result) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    if (result.AppStream && !result.AppStream->DonationURL.empty()) {
+        gtk_box_append(GTK_BOX(box), donationButton(host.gtkWindow(), result.AppStream->DonationURL));
+    }
+    if (result.AddonCount > 0) {
+        auto open = host.alive().guard([&host, result] { openAddonsDialog(host, installedScope(result), result); });
+        gtk_box_append(GTK_BOX(box), addonButton(static_cast<int>(result.AddonCount), open));
+    }
+    gtk_box_append(GTK_BOX(box), statusLabel(result));
+    return box;
+}
+
+GtkWidget* cardText(const SearchResult& result) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_hexpand(box, TRUE);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    GtkWidget* heading = ellipsizedLabel(rowHeading(result), 18);
+    gtk_widget_add_css_class(heading, "heading");
+    GtkWidget* summary = ellipsizedLabel(cardSummary(result), 22);
+    gtk_widget_add_css_class(summary, "dim-label");
+    gtk_widget_add_css_class(summary, "caption");
+    gtk_box_append(GTK_BOX(box), heading);
+    gtk_box_append(GTK_BOX(box), summary);
+    return box;
+}
+
+}  // namespace
+
+GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
+    GtkWidget* outer = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroMaxWidth);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroMaxWidth);
+    gtk_widget_set_size_request(outer, HeroWidth, HeroHeight);
+
+    GtkWidget* inner = adw_clamp_new();
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(inner), GTK_ORIENTATION_VERTICAL);
+    adw_clamp_set_maximum_size(ADW_CLAMP(inner), HeroHeight);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(inner), HeroHeight);
+    adw_clamp_set_child(ADW_CLAMP(outer), inner);
+
+    GtkWidget* content;
+    if (result.AppStream && !result.AppStream->Screenshots.empty()) {
+        const Screenshot& shot = result.AppStream->Screenshots.front();
+        content = gtk_picture_new();
+        gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
+        gtk_picture_set_can_shrink(GTK_PICTURE(content), TRUE);
+        gtk_picture_set_content_fit(GTK_PICTURE(content), GTK_CONTENT_FIT_COVER);
+        host.icons().ApplyPicture(GTK_PICTURE(content), shot.Thumbnail.empty() ? shot.URL : shot.Thumbnail);
+    } else {
+        content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
+        gtk_widget_add_css_class(content, "view");
+        GtkWidget* icon = iconImage(host, result, 72, 128);
+        gtk_widget_set_halign(icon, GTK_ALIGN_CENTER);
+        gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
+        gtk_widget_set_vexpand(icon, TRUE);
+        gtk_box_append(GTK_BOX(content), icon);
+    }
+    adw_clamp_set_child(ADW_CLAMP(inner), content);
+    return outer;
+}
+
+GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
+    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_add_css_class(card, "card");
+    gtk_widget_add_css_class(card, "activatable");
+    gtk_widget_set_overflow(card, GTK_OVERFLOW_HIDDEN);
+    // As wide as its grid column, whatever its texts, with a gutter of CardGap
+    // to the next card.
+    gtk_widget_set_hexpand(card, FALSE);
+    gtk_widget_set_vexpand(card, FALSE);
+    gtk_widget_set_valign(card, GTK_ALIGN_START);
+    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
+                        gtk_widget_set_margin_bottom}) {
+        margin(card, CardGap / 2);
+    }
+    gtk_box_append(GTK_BOX(card), buildCardHero(host, result));
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_set_margin_start(row, 12);
+    gtk_widget_set_margin_end(row, 12);
+    gtk_widget_set_margin_top(row, 10);
+    gtk_widget_set_margin_bottom(row, 12);
+    GtkWidget* icon = iconImage(host, result, 40, 64);
+    gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(row), icon);
+    gtk_box_append(GTK_BOX(row), cardText(result));
+    gtk_box_append(GTK_BOX(row), cardButtons(host, result));
+    gtk_box_append(GTK_BOX(card), row);
+    return card;
+}
+
+}  // namespace store::ui
