@@ -97,7 +97,7 @@ void countHits(benchmark::State& state) {
 void Search(benchmark::State& state) {
     auto presenter = std::make_shared<DiscardingPresenter>();
     Controller controller(std::make_shared<FixedDaemon>(answer(false)), std::make_shared<FixedDaemon>(answer(true)),
-                          nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
+                          nullptr, nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
     auto ctx = Context::background();
     for (auto _ : state) controller.Search(ctx, {.Text = "app"});
     countHits(state);

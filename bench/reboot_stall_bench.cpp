@@ -23,10 +23,10 @@
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
+#include "storeapi/login_manager.hpp"
 #include "support/virtual_display.hpp"
 #include "tick_watch.hpp"
 #include "ui/system/system_page.hpp"
-#include "ui/system/reboot.hpp"
 
 namespace store::testing {
 namespace {
@@ -64,13 +64,19 @@ int run() {
     auto ctrl = std::make_shared<::testing::NiceMock<MockFrontendController>>();
     OSDeployment booted{.Image = "registry.example/os:stable", .Version = "42.2"};
     ON_CALL(*ctrl, OSStatus).WillByDefault(::testing::Return(OSStatus{.Booted = booted, .Staged = booted}));
+    auto login = NewLoginManagerClient();
+    if (!login) {
+        std::fprintf(stderr, "cannot reach the login manager: %s\n", login.error().text().c_str());
+        return 1;
+    }
+    ON_CALL(*ctrl, Reboot).WillByDefault([login = *login](const Context& ctx) { return login->Reboot(ctx); });
     FakeHost host;
     host.ctrl = ctrl;
     ui::SystemPage page(host);
     adw_navigation_view_add(host.navigation(), ADW_NAVIGATION_PAGE(adw_navigation_page_new(page.widget(), "System")));
     gtk_window_present(host.gtkWindow());
     page.refresh();
-    runUntil([&] { return host.systemNeedsAttention; });
+    runUntil([&] { return page.marks().attention; });
 
     double idle = longestStallMs([] { return false; }, 2500ms);
 
@@ -89,7 +95,7 @@ int run() {
     double answeredMs = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
 
     auto before = Clock::now();
-    auto blocking = ui::requestReboot();
+    auto blocking = (*login)->Reboot(Context::background());
     double onMainMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
 
     std::printf("longest main-loop stall, idle window:                  %7.1f ms\n", idle);

@@ -84,7 +84,9 @@ void activate(Store& store, AdwApplication* app) {
     auto system = clientOrNone(NewSystemClient(), "system daemon unavailable");
     auto user = clientOrNone(NewUserClient(), "user daemon unavailable");
     auto os = clientOrNone(NewSystemOSClient(), "os interface unavailable");
+    auto login = clientOrNone(NewLoginManagerClient(), "login manager unavailable");
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
+                                                    asLoginManager(login),
                                                     store.window->presenter(), defaultLogger());
     store.window->SetController(store.controller);
     // The pings wait for the daemons; the window does not. The banner follows

@@ -93,11 +93,13 @@ std::vector<T> joined(std::vector<std::vector<T>> lists) {
 }  // namespace
 
 Controller::Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user,
-                       std::shared_ptr<OSClient> os, std::shared_ptr<Presenter> presenter,
+                       std::shared_ptr<OSClient> os, std::shared_ptr<LoginManager> login,
+                       std::shared_ptr<Presenter> presenter,
                        std::shared_ptr<Logger> logger, FanOutLimits limits)
     : system_(std::move(system)),
       user_(std::move(user)),
       os_(std::move(os)),
+      login_(std::move(login)),
       presenter_(std::move(presenter)),
       logger_(std::move(logger)),
       limits_(limits) {

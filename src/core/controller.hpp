@@ -44,6 +44,7 @@ public:
     // keeps the presenter alive; once it is gone, pushes are dropped. The
     // merged queries wait for the daemons as limits say.
     Controller(std::shared_ptr<StoreClient> system, std::shared_ptr<StoreClient> user, std::shared_ptr<OSClient> os,
+               std::shared_ptr<LoginManager> login,
                std::shared_ptr<Presenter> presenter, std::shared_ptr<Logger> logger, FanOutLimits limits = {});
 
     // Checks both daemons and shows the outcome.
@@ -92,6 +93,7 @@ public:
     Result<store::OSStatus> OSStatus(const Context& ctx) override;
     Result<store::OSStatus> OSCheckUpgrade(const Context& ctx) override;
     Result<std::string> OSUpgrade(const Context& ctx) override;
+    store::Status Reboot(const Context& ctx) override;
     Result<std::string> OSRollback(const Context& ctx) override;
     Result<std::string> OSSwitchChannel(const Context& ctx, const OSChannel& channel) override;
 
@@ -155,6 +157,7 @@ private:
     std::shared_ptr<StoreClient> system_;
     std::shared_ptr<StoreClient> user_;
     std::shared_ptr<OSClient> os_;
+    std::shared_ptr<LoginManager> login_;
     // Weak, since the window holds the controller: once the window is gone
     // its pushes go nowhere.
     std::weak_ptr<Presenter> presenter_;

@@ -50,4 +50,9 @@ Result<std::string> Controller::startOSOp(const OperationType& type, const OSSta
     return id;
 }
 
+store::Status Controller::Reboot(const Context& ctx) {
+    if (!login_) return std::unexpected(ErrLoginManagerUnavailable);
+    return login_->Reboot(ctx);
+}
+
 }  // namespace store

@@ -103,6 +103,15 @@ private:
     std::shared_ptr<SystemOSClient> c_;
 };
 
+class SystemLoginManager final : public LoginManager {
+public:
+    explicit SystemLoginManager(std::shared_ptr<LoginManagerClient> client) : c_(std::move(client)) {}
+    store::Status Reboot(const Context& ctx) override { return c_->Reboot(ctx); }
+
+private:
+    std::shared_ptr<LoginManagerClient> c_;
+};
+
 }  // namespace
 
 std::shared_ptr<StoreClient> asStoreClient(std::shared_ptr<Client> client) {
@@ -113,6 +122,11 @@ std::shared_ptr<StoreClient> asStoreClient(std::shared_ptr<Client> client) {
 std::shared_ptr<OSClient> asOSClient(std::shared_ptr<SystemOSClient> client) {
     if (!client) return nullptr;
     return std::make_shared<DaemonOSClient>(std::move(client));
+}
+
+std::shared_ptr<LoginManager> asLoginManager(std::shared_ptr<LoginManagerClient> client) {
+    if (!client) return nullptr;
+    return std::make_shared<SystemLoginManager>(std::move(client));
 }
 
 }  // namespace store

@@ -77,6 +77,15 @@ public:
     virtual Result<std::string> Upgrade(const Context& ctx) = 0;
 };
 
+// The login manager, for restarting the machine into an updated image.
+class LoginManager {
+public:
+    virtual ~LoginManager() = default;
+
+    // Blocks while the login manager asks the user to authorise.
+    virtual store::Status Reboot(const Context& ctx) = 0;
+};
+
 // What the core pushes to the window. Called on background and signal
 // threads: an implementation hands each call over to its own main loop.
 class Presenter {
@@ -131,6 +140,7 @@ public:
     virtual Result<store::OSStatus> OSStatus(const Context& ctx) = 0;
     virtual Result<std::string> OSSwitchChannel(const Context& ctx, const OSChannel& channel) = 0;
     virtual Result<std::string> OSUpgrade(const Context& ctx) = 0;
+    virtual store::Status Reboot(const Context& ctx) = 0;
     virtual Result<bool> RemoveRepository(const Context& ctx, const Backend& backend, const Scope& scope,
                                           const std::string& id) = 0;
     virtual void Search(const Context& ctx, const SearchQuery& query) = 0;

@@ -15,6 +15,12 @@ FakeHost::~FakeHost() {
     g_object_unref(window_);
 }
 
+void FakeHost::openApp(const SearchResult& result) {
+    if (!appPage) appPage = std::make_unique<ui::AppPage>(*this);
+    appPage->attach(navigation_);
+    appPage->Show(result);
+}
+
 bool FakeHost::sourceDisabled(const Backend& backend, const Scope& scope) const {
     auto found = disabledSources.find({backend, scope});
     return found != disabledSources.end() && found->second;

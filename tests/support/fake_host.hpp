@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/app_page/app_page.hpp"
 #include "ui/widgets/icon_cache.hpp"
 #include "ui/host/page_host.hpp"
 
@@ -29,10 +30,10 @@ public:
     std::vector<std::string> toasts;
     int patchedHeaders = 0;
     std::vector<std::string> shownCategories;
+    // Made by the first openApp, as the window makes its one app page.
+    std::unique_ptr<ui::AppPage> appPage;
     int refreshSpins = 0;  // begun and not yet ended
-    unsigned updatesBadge = 0;
-    bool systemTabVisible = false;
-    bool systemNeedsAttention = false;
+    bool osFound = false;
     std::map<std::pair<Backend, Scope>, bool> disabledSources;
 
     // An operation event, as the window fans it out to the hooks.
@@ -43,16 +44,15 @@ public:
     GtkWindow* gtkWindow() const override { return GTK_WINDOW(window_); }
     AdwNavigationView* navigation() const override { return navigation_; }
     ui::IconCache& icons() override { return icons_; }
+    ui::ReplyRouter& replies() override { return replies_; }
     void toast(const std::string& text) override { toasts.push_back(text); }
     void patchHeader(AdwHeaderBar*) override { ++patchedHeaders; }
     void showCategory(const std::string& name) override { shownCategories.push_back(name); }
+    void openApp(const SearchResult& result) override;
     ui::OpHookHandle registerOpHook(ui::OpHook hook) override { return hooks_.add(std::move(hook)); }
     void beginRefreshSpin() override { ++refreshSpins; }
     void endRefreshSpin() override { --refreshSpins; }
-    void setUpdatesBadge(unsigned count) override { updatesBadge = count; }
-    void setSystemTabVisible(bool visible) override { systemTabVisible = visible; }
-    void setSystemNeedsAttention(bool attention) override { systemNeedsAttention = attention; }
-    bool osAvailable() const override { return systemTabVisible; }
+    bool osAvailable() const override { return osFound; }
     bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
     void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
 
@@ -60,6 +60,7 @@ private:
     AdwWindow* window_;
     AdwNavigationView* navigation_;
     ui::IconCache icons_;
+    ui::ReplyRouter replies_;
     ui::OpHooks hooks_;
     Alive alive_;
 };

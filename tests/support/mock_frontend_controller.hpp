@@ -39,6 +39,7 @@ public:
     MOCK_METHOD(Result<store::OSStatus>, OSStatus, (const Context&), (override));
     MOCK_METHOD(Result<std::string>, OSSwitchChannel, (const Context&, const OSChannel&), (override));
     MOCK_METHOD(Result<std::string>, OSUpgrade, (const Context&), (override));
+    MOCK_METHOD(store::Status, Reboot, (const Context&), (override));
     MOCK_METHOD(Result<bool>, RemoveRepository, (const Context&, const Backend&, const Scope&, const std::string&),
                 (override));
     MOCK_METHOD(void, Search, (const Context&, const SearchQuery&), (override));

@@ -230,7 +230,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     EXPECT_EQ(visiblePage(), page.categoryPage());
     page.showResults(nextTag(), {chess});
     g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
-    EXPECT_EQ(visiblePage(), page.appPage().page());
+    EXPECT_EQ(visiblePage(), host.appPage->page());
     page.showCategory("Games");
     EXPECT_EQ(visiblePage(), page.categoryPage());
 
@@ -238,7 +238,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     page.showResults(nextTag(), {chess});
     drainMainLoop();
     g_signal_emit_by_name(page.categoryResults().gridView(), "activate", 0u);
-    EXPECT_EQ(visiblePage(), page.appPage().page());
+    EXPECT_EQ(visiblePage(), host.appPage->page());
     EXPECT_EQ(criticals.count, 0);
 }
 

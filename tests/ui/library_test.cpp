@@ -137,7 +137,7 @@ TEST_F(LibraryTest, HeadingsCountAndTheFilterNarrowsRowsAndHidesTasks) {
     EXPECT_FALSE(page->showsEmpty());
     EXPECT_EQ(text(page->installedHeading()), "3 Installed Apps");
     EXPECT_EQ(text(page->updatesHeading()), "Pending Updates · 2");
-    EXPECT_EQ(host.updatesBadge, 2u);
+    EXPECT_EQ(page->marks().badge, 2u);
     EXPECT_TRUE(gtk_widget_get_visible(page->tasksSection()));
 
     struct Case {
@@ -209,7 +209,7 @@ TEST_F(LibraryTest, TheSameIDInTwoScopesHasTwoRowsThatFinishApart) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(updating(rows[0])) << "the system scope's update still runs";
     EXPECT_EQ(text(page->updatesHeading()), "Pending Updates · 1");
-    EXPECT_EQ(host.updatesBadge, 1u);
+    EXPECT_EQ(page->marks().badge, 1u);
 
     // A rebuild keeps the running one busy.
     page->showUpdates(RequestTokens::None, {update("org.t.Tide", "Tide", "flatpak", "system")});

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "base/main_loop.hpp"
 #include "core/errors.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
@@ -98,9 +99,9 @@ TEST_F(SystemPageTest, OnlyAnAbsentServiceOrNoBootedDeploymentHidesTheView) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         showStatus(Staged);
-        ASSERT_TRUE(host->systemTabVisible);
+        ASSERT_TRUE(page->marks().visible);
         showStatus(c.answer);
-        EXPECT_EQ(host->systemTabVisible, c.visible);
+        EXPECT_EQ(page->marks().visible, c.visible);
         // What was shown stays, and the way back stays usable while the view shows.
         EXPECT_TRUE(rowShown("Pending"));
         EXPECT_EQ(gtk_widget_get_sensitive(button("Roll Back")), c.visible);
@@ -115,7 +116,7 @@ TEST_F(SystemPageTest, AFailedCheckKeepsTheViewAndSaysWhy) {
     ASSERT_TRUE(runUntil([&] { return !host->toasts.empty(); }));
     EXPECT_EQ(host->toasts, std::vector<std::string>{"Could not check for updates: os CheckUpgrade: no network"});
     EXPECT_EQ(host->refreshSpins, 0);
-    EXPECT_TRUE(host->systemTabVisible);
+    EXPECT_TRUE(page->marks().visible);
     EXPECT_TRUE(gtk_widget_get_sensitive(button("Roll Back")));
 }
 
@@ -137,7 +138,7 @@ TEST_F(SystemPageTest, TheRollbackButtonComesBackAfterAnOperationEvenWhenTheStat
     settle();
     EXPECT_EQ(host->toasts, std::vector<std::string>{"Update failed: disk full"});
     EXPECT_TRUE(gtk_widget_get_sensitive(button("Roll Back")));
-    EXPECT_TRUE(host->systemTabVisible);
+    EXPECT_TRUE(page->marks().visible);
 }
 
 // An older status answer that arrives after a newer one is dropped.
@@ -188,10 +189,14 @@ TEST_F(SystemPageTest, RollingBackAsksAndStartsOnce) {
     EXPECT_NE(findLabel(root(), "Rolling back marrowdaleOS"), nullptr);
 }
 
-// The restart request runs off the main thread and its failure is told.
+// The restart request goes to the login manager through the controller, off
+// the main thread, and its failure is told.
 TEST_F(SystemPageTest, AFailedRestartRequestIsToldWithoutBlocking) {
-    // Nothing here may reach a real login manager.
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
+    std::atomic<bool> askedOnMain{true};
+    EXPECT_CALL(*ctrl, Reboot).WillOnce([&](const Context&) -> Status {
+        askedOnMain = onMainThread();
+        return std::unexpected(Error("not authorised"));
+    });
     showStatus(Staged);
     AdwBanner* banner = ADW_BANNER(findOfType(root(), ADW_TYPE_BANNER));
     ASSERT_NE(banner, nullptr);
@@ -202,7 +207,8 @@ TEST_F(SystemPageTest, AFailedRestartRequestIsToldWithoutBlocking) {
     EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Restart now?");
     respond(alert, "restart");
     ASSERT_TRUE(runUntil([&] { return !host->toasts.empty(); }));
-    EXPECT_TRUE(host->toasts[0].starts_with("Could not restart: connect system bus: ")) << host->toasts[0];
+    EXPECT_EQ(host->toasts[0], "Could not restart: not authorised");
+    EXPECT_FALSE(askedOnMain);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ struct WindowWithDaemons : ::testing::Test {
         window = ui::Window::NewWindow(app);
         auto logger = std::make_shared<Logger>(LogLevel::Error);
         controller = std::make_shared<Controller>(asStoreClient(*NewSystemClient()), asStoreClient(*NewUserClient()),
-                                                  asOSClient(*NewSystemOSClient()), window->presenter(), logger);
+                                                  asOSClient(*NewSystemOSClient()), nullptr, window->presenter(), logger);
         window->SetController(controller);
         controller->Start();
         gtk_window_present(window->gtkWindow());

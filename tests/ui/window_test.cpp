@@ -12,6 +12,7 @@
 
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
+#include "ui/system/system_page.hpp"
 #include "ui/widgets/helpers.hpp"
 #include "ui/library/library_page.hpp"
 
@@ -74,7 +75,7 @@ TEST_F(WindowTest, ControlFTogglesSearchOnSearchableViewsOnly) {
     EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
     EXPECT_FALSE(gtk_search_bar_get_search_mode(searchBar()));
 
-    window->setSystemTabVisible(true);
+    adw_view_stack_page_set_visible(window->system().tabPage(), TRUE);
     window->showView("system");
     pressControlF(root());
     EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
@@ -82,7 +83,7 @@ TEST_F(WindowTest, ControlFTogglesSearchOnSearchableViewsOnly) {
 
 TEST_F(WindowTest, LeavingASearchableViewDeactivatesTheToggle) {
     gtk_toggle_button_set_active(window->searchToggle(), TRUE);
-    window->setSystemTabVisible(true);
+    adw_view_stack_page_set_visible(window->system().tabPage(), TRUE);
     window->showView("system");
     EXPECT_FALSE(gtk_toggle_button_get_active(window->searchToggle()));
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window->searchToggle())));

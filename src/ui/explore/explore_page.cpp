@@ -67,9 +67,10 @@ ExplorePage::ExplorePage(PageHost& host)
       browseGrid_(GTK_FLOW_BOX(gtk_flow_box_new())),
       browse_(buildBrowse(), {.loading = _("Loading categories…"), .errorTitle = _("Could not load categories")},
               [this] { loadCategoriesOnce(); }),
-      results_(host, [this](const SearchResult& result) { openAppPage(result); }),
-      categoryResults_(host, [this](const SearchResult& result) { openAppPage(result); }),
-      appPage_(host) {
+      results_(host, [&host](const SearchResult& result) { host.openApp(result); }),
+      categoryResults_(host, [&host](const SearchResult& result) { host.openApp(result); }) {
+    host.replies().add(searches_, *this, alive_.watch());
+    host.replies().add(categorySearches_, *this, alive_.watch());
     GtkSearchEntry* entry = searchEntry();
     connectSignal(entry, "activate", alive_.guard([this](GtkSearchEntry*) { runSearch(); }));
     connectSignal(entry, "search-changed", alive_.guard([this](GtkSearchEntry* changed) {
@@ -110,7 +111,6 @@ View::Tab ExplorePage::tab() const {
 void ExplorePage::operationCompleted(const OperationView& view) {
     results_.applyOperation(view);
     categoryResults_.applyOperation(view);
-    appPage_.OperationCompleted(view);
 }
 
 GtkWidget* ExplorePage::buildBrowse() {
@@ -239,12 +239,6 @@ void ExplorePage::applyCategories(std::vector<CategoryCount> categories) {
     browse_.showContent();
     // The moment a person can start: what the start-up benchmark waits for.
     whenDrawn(GTK_WIDGET(browseGrid_), std::chrono::milliseconds(0), [] { markStartup("categories"); });
-}
-
-void ExplorePage::openAppPage(const SearchResult& result) {
-    // The window makes its navigation view after its pages.
-    appPage_.attach(host_.navigation());
-    appPage_.Show(result);
 }
 
 }  // namespace store::ui

@@ -2,7 +2,7 @@
 
 // The "explore" view: a search over every backend and a browse view of
 // category tiles; a category opens its own page of cards, and a card opens
-// the app page (app_page.hpp).
+// the app page through the host.
 //
 // Search and category listings answer through the same presenter call, so
 // every request is tagged and a reply lands only on the grid that asked for
@@ -14,13 +14,12 @@
 
 #include "base/request_tokens.hpp"
 #include "ui/widgets/card_grid.hpp"
-#include "ui/app_page/app_page.hpp"
 #include "ui/host/search_page.hpp"
 #include "ui/widgets/status_stack.hpp"
 
 namespace store::ui {
 
-class ExplorePage : public SearchPage {
+class ExplorePage : public SearchPage, public ReplyReceiver {
 public:
     explicit ExplorePage(PageHost& host);
     ~ExplorePage() override;
@@ -28,17 +27,15 @@ public:
     Tab tab() const override;
     void start() override { loadCategoriesOnce(); }
     void activated() override { loadCategoriesOnce(); }
-    void operationProgress(const OperationView& view) override { appPage_.OperationProgress(view); }
     // The grids keep their hits' installed state from the last listing: an
     // ended install or removal changes it there too.
     void operationCompleted(const OperationView& view) override;
 
     // Loads the category tiles unless they are loaded or loading.
     void loadCategoriesOnce();
-    void showResults(RequestTokens::Token tag, const std::vector<SearchResult>& results);
+    void showResults(RequestTokens::Token tag, const std::vector<SearchResult>& results) override;
     // Pushes (or returns to) the category page and lists the category's apps.
     void showCategory(const std::string& name);
-    void showDetails(RequestTokens::Token tag, const Package& package) { appPage_.Apply(tag, package); }
 
     // What the tests look at.
     std::string visibleChild() const { return gtk_stack_get_visible_child_name(stack_); }
@@ -47,14 +44,12 @@ public:
     const CardGrid& results() const { return results_; }
     const CardGrid& categoryResults() const { return categoryResults_; }
     AdwNavigationPage* categoryPage() const { return categoryPage_; }
-    AppPage& appPage() { return appPage_; }
 
 private:
     GtkWidget* buildBrowse();
     void buildCategoryPage();
     void runSearch();
     void applyCategories(std::vector<CategoryCount> categories);
-    void openAppPage(const SearchResult& result);
 
     GtkStack* stack_;
     GtkFlowBox* browseGrid_;
@@ -63,7 +58,6 @@ private:
     CardGrid categoryResults_;
     AdwNavigationPage* categoryPage_ = nullptr;
     AdwWindowTitle* categoryTitle_ = nullptr;
-    AppPage appPage_;
     RequestTokens searches_;
     RequestTokens categorySearches_;
     bool catLoaded_ = false;

@@ -12,6 +12,7 @@
 #include "base/alive.hpp"
 #include "core/ports.hpp"
 #include "ui/host/op_hooks.hpp"
+#include "ui/host/reply_router.hpp"
 
 namespace store::ui {
 
@@ -33,21 +34,21 @@ public:
     // The top-level navigation view where category and app pages are pushed.
     virtual AdwNavigationView* navigation() const = 0;
     virtual IconCache& icons() = 0;
+    // Where a page registers the requests whose answers it takes.
+    virtual ReplyRouter& replies() = 0;
     virtual void toast(const std::string& text) = 0;
     // Adapts a navigation page's header bar to the desktop.
     virtual void patchHeader(AdwHeaderBar* header) = 0;
     // Opens the explore view's page of a category (an app page's category pills).
     virtual void showCategory(const std::string& name) = 0;
+    // Opens the one app page for result, from a card, a row or the command line.
+    virtual void openApp(const SearchResult& result) = 0;
     // Every operation event reaches the hook while the handle lives.
     [[nodiscard]] virtual OpHookHandle registerOpHook(OpHook hook) = 0;
 
     // The header's refresh spinner: it spins while any begun refresh has not ended.
     virtual void beginRefreshSpin() = 0;
     virtual void endRefreshSpin() = 0;
-    // Marks on the view switcher's tabs.
-    virtual void setUpdatesBadge(unsigned count) = 0;
-    virtual void setSystemTabVisible(bool visible) = 0;
-    virtual void setSystemNeedsAttention(bool attention) = 0;
     // Whether the system page found the operating-system image service.
     virtual bool osAvailable() const = 0;
 

@@ -5,7 +5,7 @@
 // header's search toggle and refresh button and for operation events; a view
 // overrides only what it takes part in, and no code of the window names it.
 
-#include <gtk/gtk.h>
+#include <adwaita.h>
 
 #include <string>
 
@@ -31,6 +31,22 @@ public:
     virtual Tab tab() const = 0;
     virtual GtkWidget* widget() const = 0;
 
+    // The marks on the view's tab, as the view last set them.
+    struct TabMarks {
+        unsigned badge = 0;
+        bool visible = true;
+        bool attention = false;
+    };
+    const TabMarks& marks() const { return marks_; }
+    // The window hands the view its tab once the stack holds it; the tab
+    // shows the marks from then on.
+    void attachTab(AdwViewStackPage* page) {
+        tab_ = page;
+        marks_.visible = tab().shownAtStart;
+        showMarks();
+    }
+    AdwViewStackPage* tabPage() const { return tab_; }
+
     // The window got its controller; views start in stack order.
     virtual void start() {}
     // The view became the visible one; only once there is a controller.
@@ -52,6 +68,31 @@ public:
     // The window's operation fan-out, in stack order, before the hooks.
     virtual void operationProgress(const OperationView&) {}
     virtual void operationCompleted(const OperationView&) {}
+
+protected:
+    void setBadge(unsigned count) {
+        marks_.badge = count;
+        showMarks();
+    }
+    void setTabVisible(bool visible) {
+        marks_.visible = visible;
+        showMarks();
+    }
+    void setNeedsAttention(bool attention) {
+        marks_.attention = attention;
+        showMarks();
+    }
+
+private:
+    void showMarks() {
+        if (tab_ == nullptr) return;
+        adw_view_stack_page_set_badge_number(tab_, marks_.badge);
+        adw_view_stack_page_set_visible(tab_, marks_.visible);
+        adw_view_stack_page_set_needs_attention(tab_, marks_.attention);
+    }
+
+    AdwViewStackPage* tab_ = nullptr;
+    TabMarks marks_;
 };
 
 }  // namespace store::ui

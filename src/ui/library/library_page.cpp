@@ -61,10 +61,11 @@ LibraryPage::LibraryPage(PageHost& host)
           }(),
           {.emptyIcon = "applications-system-symbolic",
            .emptyTitle = _("Nothing installed yet"),
-           .emptyDescription = _("Use Explore to browse and install apps.")}),
-      appPage_(host) {
+           .emptyDescription = _("Use Explore to browse and install apps.")}) {
     content_.showEmpty();
     setContent(content_.widget());
+    host.replies().add(installedRequests_, *this, alive_.watch());
+    host.replies().add(updateRequests_, *this, alive_.watch());
     connectSignal(searchEntry(), "search-changed", alive_.guard([this](GtkSearchEntry*) { onSearchChanged(); }));
 }
 
@@ -202,10 +203,6 @@ void LibraryPage::showInstalled(RequestTokens::Token tag, const std::vector<Inst
     refreshUpdateRows();
 }
 
-void LibraryPage::showDetails(RequestTokens::Token tag, const Package& package) {
-    appPage_.Apply(tag, package);
-}
-
 void LibraryPage::openAppPage(const InstalledPackage& package) {
     SearchResult result;
     static_cast<Package&>(result) = package;
@@ -215,9 +212,7 @@ void LibraryPage::openAppPage(const InstalledPackage& package) {
                        .Version = package.Version,
                        .Installed = true,
                        .Scope = package.Scope}};
-    // The window makes its navigation view after its pages.
-    appPage_.attach(host_.navigation());
-    appPage_.Show(result);
+    host_.openApp(result);
 }
 
 void LibraryPage::rebuildInstalled() {

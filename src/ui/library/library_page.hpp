@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "base/request_tokens.hpp"
-#include "ui/app_page/app_page.hpp"
 #include "ui/widgets/row_icons.hpp"
 #include "ui/widgets/row_reveal.hpp"
 #include "ui/widgets/rows_in_sight.hpp"
@@ -29,7 +28,7 @@
 
 namespace store::ui {
 
-class LibraryPage : public SearchPage {
+class LibraryPage : public SearchPage, public ReplyReceiver {
 public:
     explicit LibraryPage(PageHost& host);
 
@@ -43,10 +42,9 @@ public:
     // Reloads installed apps and updates from both daemons.
     void refresh();
     void loadOnce();
-    void showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages);
-    void showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates);
-    void showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates);
-    void showDetails(RequestTokens::Token tag, const Package& package);
+    void showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) override;
+    void showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates) override;
+    void showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates) override;
     void openAppPage(const InstalledPackage& package);
 
     // What the tests look at.
@@ -136,7 +134,6 @@ private:
     LibrarySort sortBy_ = LibrarySort::Name;
     GtkWidget* column_ = nullptr;
     StatusStack content_;
-    AppPage appPage_;
     RowIcons rowIcons_{host_.icons()};
     RowReveal installedReveal_{GTK_WIDGET(installedList_)};
     RowReveal updatesReveal_{GTK_WIDGET(updatesList_)};

@@ -138,12 +138,10 @@ void LibraryPage::onClearFinished() {
 }
 
 void LibraryPage::operationProgress(const OperationView& view) {
-    appPage_.OperationProgress(view);
     trackTask(view, false);
 }
 
 void LibraryPage::operationCompleted(const OperationView& view) {
-    appPage_.OperationCompleted(view);
     trackTask(view, true);
     if (isOSOp(view.Type)) return;
 

@@ -59,7 +59,7 @@ GtkWidget* LibraryPage::buildUpdatesSection() {
 void LibraryPage::showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates) {
     if (tag != RequestTokens::None && !updateRequests_.isCurrent(tag)) return;
     updates_ = sortedUpdates(updates);
-    host_.setUpdatesBadge(static_cast<unsigned>(updates_.size()));
+    setBadge(static_cast<unsigned>(updates_.size()));
     rebuildUpdates();
 }
 
@@ -241,7 +241,7 @@ void LibraryPage::removeUpdate(const std::string& key) {
     gtk_list_box_remove(updatesList_, it->second.row);
     updateRows_.erase(it);
     std::erase_if(updates_, [&key](const UpdateInfo& update) { return updateKey(update) == key; });
-    host_.setUpdatesBadge(static_cast<unsigned>(updates_.size()));
+    setBadge(static_cast<unsigned>(updates_.size()));
     filterUpdates();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/preferences/settings_writer.hpp"
 
 #include "core/errors.hpp"
-#include "storeapi/bus_call.hpp"
 
 namespace store::ui {
 
@@ -15,7 +14,7 @@ std::vector<ScopeWrite> writeSettings(FrontendController& ctrl, const std::vecto
         if (!document) {
             // A daemon that is missing or not running is no failure of this
             // change: the banner tells of it.
-            write.unavailable = document.error().is(ErrDaemonUnavailable) || document.error().is(ErrNameHasNoOwner);
+            write.unavailable = daemonAbsent(document.error());
             if (!write.unavailable) write.error = document.error();
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "ui/app_page/app_page.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/shell/flatpakref_prompt.hpp"
 #include "ui/widgets/helpers.hpp"
@@ -40,6 +41,7 @@ Window::Window(AdwApplication* app) : app_(app) {
     library_ = std::make_unique<LibraryPage>(*this);
     system_ = std::make_unique<SystemPage>(*this);
     sources_ = std::make_unique<Preferences>(*this);
+    appPage_ = std::make_unique<AppPage>(*this);
     views_ = {explore_.get(), library_.get(), system_.get()};
 }
 
@@ -71,6 +73,11 @@ void Window::OpenApp(const std::string& appID, const Backend& backend, const Sco
     package.Backend = backend;
     package.Scope = scope;
     library_->openAppPage(package);
+}
+
+void Window::openApp(const SearchResult& result) {
+    appPage_->attach(mainNav_);
+    appPage_->Show(result);
 }
 
 void Window::OpenFlatpakref(const std::string& source) {

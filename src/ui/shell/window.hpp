@@ -1,43 +1,12 @@
 #pragma once
 
-// The UI layer in short.
-//
-// Ownership. The entry owns the Window. The Window owns its GtkWindow, the
-// icon cache, the operation hooks and the page objects: one View per stack
-// page (explore, library, system) and the preferences. A page owns what it
-// opens (its app page, its dialogs' state). Widgets belong to their
-// parents in the widget tree; C++ objects keep plain pointers to the widgets
-// they update and live as long as what owns them.
-//
-// Hosting. Pages, cards and dialogs see the window only as a PageHost
-// (page_host.hpp): controller, toasts, icon cache, window, navigation view,
-// header patching, operation hooks, refresh spinner, tab marks and disabled
-// sources. A test gives a page a small fake host instead of a window. The
-// window loops over its views (view.hpp) for start-up, view switches, search,
-// refresh and operation events, so no code here names a view; presenter
-// results go to the page that shows them (window_presenter.cpp).
-//
-// Threads. Widgets and page state live on the main thread. Controller calls
-// block, so pages make them from background work that holds copies only (the
-// controller pointer, arguments) and answers on the main loop while its owner
-// lives: runInBackground(alive_, work, done) (base/alive.hpp). Writes that
-// must keep their order go through a one-thread WorkQueue
-// (base/work_queue.hpp); a reply that may be stale is checked against
-// RequestTokens (base/request_tokens.hpp). The controller calls presenter()
-// on its own threads; that object copies and posts, and the window itself is
-// only ever held and released on the main thread.
-//
-// Lifetimes. A closure that captures `this` of an object that does not own
-// what calls it (a dialog's response, an application action, a button that
-// may outlive its page) is wrapped in alive_.guard(...). Operation hooks are
-// held through an OpHookHandle (op_hooks.hpp); icon callbacks take an owner.
-// Lists with loading, empty and error states use a StatusStack
-// (status_stack.hpp).
+// The application window: it owns the pages, the icon cache and the
+// operation hooks, and is the PageHost every page, card and dialog asks for
+// what belongs to the window. src/ui/README.md maps the rooms around it.
 //
 // Files: window.cpp construction and wiring, window_build.cpp the widget
 // tree and actions, window_events.cpp the reactions, hooks, toasts and tab
-// marks, window_presenter.cpp the Presenter. The licence prompt and the
-// .flatpakref confirmation are units of their own on the host.
+// marks, window_presenter.cpp the Presenter.
 
 #include <adwaita.h>
 
@@ -55,6 +24,7 @@
 
 namespace store::ui {
 
+class AppPage;
 class ExplorePage;
 class LibraryPage;
 class SystemPage;
@@ -87,21 +57,29 @@ public:
     GtkWindow* gtkWindow() const override { return GTK_WINDOW(window_); }
     AdwNavigationView* navigation() const override { return mainNav_; }
     IconCache& icons() override { return icons_; }
+    ReplyRouter& replies() override { return replies_; }
     void toast(const std::string& text) override;
     void patchHeader(AdwHeaderBar* header) override;
     void showCategory(const std::string& name) override;
+    void openApp(const SearchResult& result) override;
     OpHookHandle registerOpHook(OpHook hook) override;
     void beginRefreshSpin() override;
     void endRefreshSpin() override;
-    void setUpdatesBadge(unsigned count) override;
-    void setSystemTabVisible(bool visible) override;
-    void setSystemNeedsAttention(bool attention) override;
     bool osAvailable() const override;
     bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
     void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
 
     void unregisterOpHook(std::uint64_t id);
     void setDisabledSources(std::map<std::string, bool> sources);
+
+    // What the presenter hands over, on the main thread.
+    // Whether the window was closed; nothing is shown in it any more.
+    bool closed() const { return destroyed_; }
+    // An empty text hides the banner.
+    void showDaemonBanner(const std::string& text);
+    // To the app page, the views in stack order, then the hooks.
+    void operationEvent(const OperationView& view, bool done);
+    Preferences& preferences() { return *sources_; }
 
     // Names and widgets the tests look at.
     std::string visibleView() const;
@@ -112,10 +90,10 @@ public:
     AdwBanner* banner() const { return banner_; }
     ExplorePage& explore() { return *explore_; }
     LibraryPage& library() { return *library_; }
+    SystemPage& system() { return *system_; }
+    AppPage& appPage() { return *appPage_; }
 
 private:
-    friend class WindowPresenter;
-
     explicit Window(AdwApplication* app);
     void build();
     GtkWidget* buildRootPage();
@@ -127,7 +105,6 @@ private:
     void onSearchToggled();
     void toggleActiveSearch();
     void onRefresh();
-    void fanOut(const OperationView& view, bool done);
 
     AdwApplication* app_;
     AdwApplicationWindow* window_ = nullptr;
@@ -137,8 +114,6 @@ private:
     AdwNavigationView* mainNav_ = nullptr;
     AdwNavigationPage* rootPage_ = nullptr;
     AdwViewStack* viewStack_ = nullptr;
-    AdwViewStackPage* libraryTab_ = nullptr;
-    AdwViewStackPage* systemTab_ = nullptr;
     AdwBanner* banner_ = nullptr;
     GtkToggleButton* searchBtn_ = nullptr;
     // Ties searchBtn_ to the visible view's search bar; held, so that
@@ -150,11 +125,14 @@ private:
     int refreshCount_ = 0;
 
     IconCache icons_;
+    ReplyRouter replies_;
     OpHooks opHooks_;
     std::unique_ptr<ExplorePage> explore_;
     std::unique_ptr<LibraryPage> library_;
     std::unique_ptr<SystemPage> system_;
     std::unique_ptr<Preferences> sources_;
+    // One app page, whichever view opens it: it is pushed over the views.
+    std::unique_ptr<AppPage> appPage_;
     // The stack's views, in stack order.
     std::vector<View*> views_;
     std::map<std::string, bool> disabledSources_;

@@ -65,12 +65,9 @@ GtkWidget* Window::buildRootPage() {
     gtk_widget_set_vexpand(GTK_WIDGET(viewStack_), TRUE);
     for (View* view : views_) {
         View::Tab tab = view->tab();
-        AdwViewStackPage* page =
-            adw_view_stack_add_titled_with_icon(viewStack_, view->widget(), tab.name, tab.title.c_str(), tab.icon);
-        adw_view_stack_page_set_visible(page, tab.shownAtStart);
+        view->attachTab(
+            adw_view_stack_add_titled_with_icon(viewStack_, view->widget(), tab.name, tab.title.c_str(), tab.icon));
     }
-    libraryTab_ = adw_view_stack_get_page(viewStack_, library_->widget());
-    systemTab_ = adw_view_stack_get_page(viewStack_, system_->widget());
 
     GtkWidget* switcher = adw_view_switcher_new();
     adw_view_switcher_set_stack(ADW_VIEW_SWITCHER(switcher), viewStack_);

@@ -1,11 +1,13 @@
 // The window's reactions: view changes, search and refresh, operation
-// events and their hooks, toasts, the refresh spinner and the tab marks.
+// events and their hooks, toasts and the refresh spinner.
 
 #include <glib/gi18n.h>
 
+#include "ui/app_page/app_page.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/host/view.hpp"
 #include "ui/shell/window.hpp"
+#include "ui/system/system_page.hpp"
 
 namespace store::ui {
 
@@ -73,7 +75,17 @@ void Window::onRefresh() {
     if (View* view = currentView(); view != nullptr && !view->refreshTooltip().empty()) view->refreshPressed();
 }
 
-void Window::fanOut(const OperationView& operation, bool done) {
+void Window::showDaemonBanner(const std::string& text) {
+    adw_banner_set_title(banner_, text.c_str());
+    adw_banner_set_revealed(banner_, !text.empty());
+}
+
+void Window::operationEvent(const OperationView& operation, bool done) {
+    if (done) {
+        appPage_->OperationCompleted(operation);
+    } else {
+        appPage_->OperationProgress(operation);
+    }
     for (View* view : views_) {
         if (done) {
             view->operationCompleted(operation);
@@ -119,21 +131,9 @@ void Window::endRefreshSpin() {
     gtk_widget_set_sensitive(GTK_WIDGET(refreshBtn_), TRUE);
 }
 
-void Window::setUpdatesBadge(unsigned count) {
-    adw_view_stack_page_set_badge_number(libraryTab_, count);
-}
-
-void Window::setSystemTabVisible(bool visible) {
-    adw_view_stack_page_set_visible(systemTab_, visible);
-}
-
 bool Window::osAvailable() const {
     // The system page shows its tab exactly when it found the service.
-    return adw_view_stack_page_get_visible(systemTab_);
-}
-
-void Window::setSystemNeedsAttention(bool attention) {
-    adw_view_stack_page_set_needs_attention(systemTab_, attention);
+    return system_->marks().visible;
 }
 
 bool Window::sourceDisabled(const Backend& backend, const Scope& scope) const {

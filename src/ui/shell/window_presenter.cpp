@@ -6,8 +6,7 @@
 
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
-#include "ui/explore/explore_page.hpp"
-#include "ui/library/library_page.hpp"
+#include "ui/app_page/app_page.hpp"
 #include "ui/shell/licence_prompt.hpp"
 #include "ui/preferences/preferences.hpp"
 #include "ui/shell/window.hpp"
@@ -29,7 +28,7 @@ void WindowPresenter::post(std::function<void(Window&)> fn) const {
     // Locked on the main thread only, so the window is released there too.
     postToMain([weak = window_, fn = std::move(fn)] {
         auto window = weak.lock();
-        if (window && !window->destroyed_) fn(*window);
+        if (window && !window->closed()) fn(*window);
     });
 }
 
@@ -47,42 +46,42 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
         std::lock_guard guard(daemonTextMu_);
         daemonText_ = text;
     }
-    post([text](Window& w) {
-        adw_banner_set_title(w.banner_, text.c_str());
-        adw_banner_set_revealed(w.banner_, !text.empty());
-    });
+    post([text](Window& w) { w.showDaemonBanner(text); });
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
-    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) { w.explore_->showResults(tag, results); });
+    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) {
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, results); });
+    });
 }
 
 void WindowPresenter::ShowDetails(Package package) {
     post([tag = ReplyTag::current(), package = std::move(package)](Window& w) {
-        w.explore_->showDetails(tag, package);
-        w.library_->showDetails(tag, package);
+        w.appPage().Apply(tag, package);
     });
 }
 
 void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates) {
     post([tag = ReplyTag::current(), duplicates = std::move(duplicates)](Window& w) {
-        w.library_->showEntryDuplicates(tag, duplicates);
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showEntryDuplicates(tag, duplicates); });
     });
 }
 
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
     post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
-        w.library_->showInstalled(tag, packages);
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showInstalled(tag, packages); });
     });
 }
 
 void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
-    post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) { w.library_->showUpdates(tag, updates); });
+    post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) {
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showUpdates(tag, updates); });
+    });
 }
 
 void WindowPresenter::ShowRepositories(Backend backend, std::vector<Repository> repositories) {
     post([tag = ReplyTag::current(), backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
-        w.sources_->showRepositories(tag, backend, repositories);
+        w.preferences().showRepositories(tag, backend, repositories);
     });
 }
 
@@ -93,17 +92,17 @@ void WindowPresenter::ShowBackends(std::vector<BackendInfo> backends) {
             if (info.Disabled) disabled[srcKey(info.Backend, info.Scope)] = true;
         }
         w.setDisabledSources(std::move(disabled));
-        w.sources_->showBackends(tag, backends);
+        w.preferences().showBackends(tag, backends);
     });
 }
 
 void WindowPresenter::OperationProgress(OperationView view) {
-    post([view = std::move(view)](Window& w) { w.fanOut(view, false); });
+    post([view = std::move(view)](Window& w) { w.operationEvent(view, false); });
 }
 
 void WindowPresenter::OperationCompleted(OperationView view) {
     post([view = std::move(view)](Window& w) {
-        w.fanOut(view, true);
+        w.operationEvent(view, true);
         if (view.State != StateFailed || !licenceQuestionOpen(view.ID)) w.toast(completionToast(view));
     });
 }

@@ -8,7 +8,6 @@
 #include "core/errors.hpp"
 #include "ui/system/system_dialogs.hpp"
 #include "ui/rules/system_rules.hpp"
-#include "ui/system/reboot.hpp"
 
 namespace store::ui {
 namespace {
@@ -185,7 +184,7 @@ void SystemPage::applyStatus(const Result<OSStatus>& got) {
     }
     // Any other failure keeps the last status: the image did not go away
     // because one answer failed, and hiding the view would hide the way back.
-    host_.setSystemTabVisible(available_);
+    setTabVisible(available_);
     if (got && available_) showStatus();
     setBusy(busy_);
 }
@@ -204,7 +203,7 @@ void SystemPage::showStatus() {
     adw_banner_set_title(banner_, banner.title.c_str());
     adw_banner_set_button_label(banner_, banner.button.empty() ? nullptr : banner.button.c_str());
     adw_banner_set_revealed(banner_, !banner.button.empty());
-    host_.setSystemNeedsAttention(status_.Staged.has_value() || status_.UpdateAvailable);
+    setNeedsAttention(status_.Staged.has_value() || status_.UpdateAvailable);
 }
 
 void SystemPage::setBusy(bool busy) {
@@ -305,9 +304,10 @@ void SystemPage::doSwitch(const OSChannel& channel) {
 void SystemPage::onRestart() {
     confirmRestart(dialogParent(), alive_.guard([this] {
         // One request at a time: the login manager may be showing its prompt.
-        if (restarting_) return;
+        auto ctrl = host_.controller();
+        if (restarting_ || !ctrl) return;
         restarting_ = true;
-        runInBackground(alive_, [] { return requestReboot(); }, [this](Status done) {
+        runInBackground(alive_, [ctrl] { return ctrl->Reboot(Context::background()); }, [this](Status done) {
             restarting_ = false;
             if (!done) host_.toast(_("Could not restart: ") + done.error().text());
         });

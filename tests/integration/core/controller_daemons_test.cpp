@@ -77,7 +77,7 @@ struct ControllerWithDaemons : ::testing::Test {
             daemons.push_back(std::move(*daemon));
         }
         controller = std::make_unique<Controller>(asStoreClient(*NewSystemClient()), asStoreClient(*NewUserClient()),
-                                                  nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
+                                                  nullptr, nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
     }
     void TearDown() override {
         if (controller) (void)controller->Close();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demod_test.hpp"
+#include "storeapi/login_manager.hpp"
 #include "storeapi/os_channel.hpp"
 
 namespace store::testing {
@@ -142,6 +143,25 @@ TEST_F(OSTest, TheLoginManagerStandInRecordsRebootsAndStaysUp) {
     EXPECT_TRUE(requests[0]["requested_at"].is_string());
     // Still there: nothing rebooted.
     EXPECT_TRUE(call(SystemOS, "Status"));
+}
+
+TEST_F(OSTest, TheLoginManagerClientAsksForAnInteractiveRebootAndTellsARefusal) {
+    startDaemon("system");
+    LoginManagerClient login(GObjectPtr<GDBusConnection>::ref(connection("system")));
+    auto asked = login.Reboot(Context::background());
+    ASSERT_TRUE(asked) << asked.error().text();
+    gchar* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents((stateDir("system") + "/reboot-requests.json").c_str(), &text, nullptr, nullptr));
+    auto requests = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    ASSERT_TRUE(requests.is_array());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["interactive"], true);
+
+    restartDaemon("system", {"--fail=Reboot:not authorised"});
+    auto refused = login.Reboot(Context::background());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "not authorised");
 }
 
 TEST_F(OSTest, TheUserDaemonHasNoOSObjectOrLoginManager) {

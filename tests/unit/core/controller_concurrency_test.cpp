@@ -96,7 +96,7 @@ TEST(ControllerConcurrency, NoCompletionIsLostWhileOperationsStart) {
     ON_CALL(*os, IsAvailable).WillByDefault(::testing::Return(true));
     ON_CALL(*os, Upgrade).WillByDefault([&](auto&&...) { return Result<std::string>(newID("o")); });
 
-    Controller controller(system, user, os, presenter, std::make_shared<Logger>(LogLevel::Error));
+    Controller controller(system, user, os, nullptr, presenter, std::make_shared<Logger>(LogLevel::Error));
     auto ctx = Context::background();
     {
         SignalSource systemSource(systemSignals), userSource(userSignals), osSource(osSignals);

@@ -30,7 +30,7 @@ struct ControllerFixture : ::testing::Test {
     };
     std::unique_ptr<Controller> make(Present present) {
         return std::make_unique<Controller>(present.system ? system : nullptr, present.user ? user : nullptr,
-                                            present.os ? os : nullptr, presenter, logger, limits);
+                                            present.os ? os : nullptr, nullptr, presenter, logger, limits);
     }
     std::unique_ptr<Controller> make() { return make(Present{}); }
 };
