@@ -138,7 +138,7 @@ int run(int rounds) {
     page.attach(host.navigation());
     page.Show(app);
     gtk_window_present(host.gtkWindow());
-    runUntil([&] { return slidesLoaded(GTK_WIDGET(page.shotsBox())); }, 20s);
+    runUntil([&] { return slidesLoaded(page.screenshots().widget()); }, 20s);
     runMainFor(500ms);
 
     auto window = ADW_WINDOW(host.gtkWindow());
@@ -154,7 +154,7 @@ int run(int rounds) {
         empty.push_back(longestStallMs([&] { adw_dialog_present(dialog = emptyDialog(), GTK_WIDGET(window)); },
                                        [&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog)); }));
         closeDialog();
-        viewer.push_back(longestStallMs([&] { page.openScreenshotViewer(0); },
+        viewer.push_back(longestStallMs([&] { page.screenshots().openViewer(0); },
                                         [&] {
                                             AdwDialog* shown = adw_window_get_visible_dialog(window);
                                             return shown && gtk_widget_get_mapped(GTK_WIDGET(shown)) &&

@@ -99,9 +99,10 @@ TEST_F(AddonsTest, ThePageListsAddOnsWhereTheAppIsInstalled) {
     result.Installed = true;
     result.Sources = {{.Backend = "flatpak", .Ref = "org.a.App", .Installed = true, .Scope = "system"}};
     page.Show(result);
-    ASSERT_TRUE(runUntil([&] { return page.addons() != nullptr && page.addons()->button("org.a.App.Plugin"); }));
-    EXPECT_EQ(label(page.addons()->button("org.a.App.Plugin")), "Remove");
-    EXPECT_EQ(page.addons()->scope(), "system");
+    ui::AddonsSection& addons = page.addons();
+    ASSERT_TRUE(runUntil([&] { return addons.list() != nullptr && addons.list()->button("org.a.App.Plugin"); }));
+    EXPECT_EQ(label(addons.list()->button("org.a.App.Plugin")), "Remove");
+    EXPECT_EQ(addons.list()->scope(), "system");
 }
 
 }  // namespace

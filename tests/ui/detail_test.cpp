@@ -208,7 +208,7 @@ TEST_F(AppPageTest, SectionsWithNothingToShowAreHidden) {
 
 // The trash button of the installed state.
 GtkWidget* trashButton(ui::AppPage& page) {
-    return findWidget(GTK_WIDGET(page.installBox()), [](GtkWidget* w) {
+    return findWidget(page.installControl().widget(), [](GtkWidget* w) {
         return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Uninstall") == 0;
     });
 }
@@ -242,6 +242,54 @@ TEST_F(AppPageTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
     EXPECT_TRUE(gtk_widget_get_sensitive(clicked));
     EXPECT_TRUE(runUntil([&] { return removed.load(); }));
     g_object_unref(clicked);
+}
+
+// The label of the install control's install button, plain or split.
+std::string installLabel(ui::AppPage& page) {
+    GtkWidget* button = findWidget(page.installControl().widget(), [](GtkWidget* w) {
+        return ADW_IS_SPLIT_BUTTON(w) || (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) != nullptr);
+    });
+    if (button == nullptr) return "";
+    return ADW_IS_SPLIT_BUTTON(button) ? adw_split_button_get_label(ADW_SPLIT_BUTTON(button))
+                                       : gtk_button_get_label(GTK_BUTTON(button));
+}
+
+// Something placed before the control's buttons (a note, a badge) does not
+// lose them: the install still counts its progress, and a confirmed removal
+// still busies the trash button.
+TEST_F(AppPageTest, TheInstallControlFollowsOperationsWhateverItsBoxHolds) {
+    std::atomic<bool> removed = false;
+    EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
+        .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
+            removed = true;
+            return Result<std::string>("op");
+        });
+    ui::AppPage page(host);
+    GtkBox* control = GTK_BOX(page.installControl().widget());
+    show(page, tidewater());
+    gtk_box_prepend(control, gtk_label_new("A note"));
+    OperationView install{.Type = "install",
+                          .Scope = "user",
+                          .Backend = "flatpak",
+                          .PackageID = "org.tidewater.Tidewater",
+                          .State = "running",
+                          .Progress = 0.5};
+    page.OperationProgress(install);
+    EXPECT_EQ(installLabel(page), "Installing... 50%");
+
+    install.State = "completed";
+    page.OperationCompleted(install);
+    ++shown;  // the fresh details asked for after the install
+    gtk_box_prepend(control, gtk_label_new("A note"));
+    GtkWidget* trash = trashButton(page);
+    ASSERT_NE(trash, nullptr);
+    g_signal_emit_by_name(trash, "clicked");
+    AdwDialog* dialog = adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()));
+    ASSERT_NE(dialog, nullptr);
+    g_signal_emit_by_name(dialog, "response", "uninstall");
+    adw_dialog_force_close(dialog);
+    EXPECT_FALSE(gtk_widget_get_sensitive(trash));
+    EXPECT_TRUE(runUntil([&] { return removed.load(); }));
 }
 
 // Installed for all users from the page, then removed from it: the removal

@@ -131,13 +131,13 @@ TEST_F(ScreenshotsTest, SlidesShowTheirPictureOrThePlaceholder) {
     }));
     // Decoding is never done on the main thread: only the slide with nothing
     // to load knows at once.
-    EXPECT_EQ(carouselShows(page.shots()),
+    EXPECT_EQ(carouselShows(page.screenshots().carousel()),
               (std::vector<std::string>{"loading", "loading", "loading", "loading", "loading", "error"}));
-    ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
-    EXPECT_EQ(carouselShows(page.shots()),
+    ASSERT_TRUE(runUntil([&] { return loaded(page.screenshots().carousel()); }));
+    EXPECT_EQ(carouselShows(page.screenshots().carousel()),
               (std::vector<std::string>{"641", "642", "643", "error", "640", "error"}));
 
-    page.openScreenshotViewer(0);
+    page.screenshots().openViewer(0);
     ASSERT_NE(viewerCarousel(), nullptr);
     ASSERT_TRUE(runUntil([&] { return loaded(viewerCarousel()); }));
     EXPECT_EQ(carouselShows(viewerCarousel()),
@@ -152,28 +152,28 @@ TEST_F(ScreenshotsTest, AReplyWithTheSameScreenshotsKeepsTheCarousel) {
     ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, app(threeShots()));
-    ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
-    auto before = slides(page.shots());
+    ASSERT_TRUE(runUntil([&] { return loaded(page.screenshots().carousel()); }));
+    auto before = slides(page.screenshots().carousel());
     auto tag = requests.tagOf(0);
 
     page.Apply(tag, app(threeShots()));
-    EXPECT_EQ(slides(page.shots()), before);
-    EXPECT_EQ(carouselShows(page.shots()), (std::vector<std::string>{"640", "641", "642"}));
+    EXPECT_EQ(slides(page.screenshots().carousel()), before);
+    EXPECT_EQ(carouselShows(page.screenshots().carousel()), (std::vector<std::string>{"640", "641", "642"}));
 
     auto other = threeShots();
     other[1].URL = file("643.png");
     page.Apply(tag, app(other));
-    auto after = slides(page.shots());
+    auto after = slides(page.screenshots().carousel());
     ASSERT_EQ(after.size(), 3u);
     EXPECT_NE(after[0], before[0]);
-    ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
-    EXPECT_EQ(carouselShows(page.shots()), (std::vector<std::string>{"640", "643", "642"}));
-    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(page.shotsBox())));
+    ASSERT_TRUE(runUntil([&] { return loaded(page.screenshots().carousel()); }));
+    EXPECT_EQ(carouselShows(page.screenshots().carousel()), (std::vector<std::string>{"640", "643", "642"}));
+    EXPECT_TRUE(gtk_widget_get_visible(page.screenshots().widget()));
 
     page.Apply(tag, app({}));
-    EXPECT_EQ(adw_carousel_get_n_pages(page.shots()), 0u);
-    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(page.shotsBox())));
-    page.openScreenshotViewer(0);
+    EXPECT_EQ(adw_carousel_get_n_pages(page.screenshots().carousel()), 0u);
+    EXPECT_FALSE(gtk_widget_get_visible(page.screenshots().widget()));
+    page.screenshots().openViewer(0);
     EXPECT_EQ(viewer(), nullptr);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ScreenshotsTest, TheViewerOpensAtTheCurrentScreenshotWithItsCaption) {
     ui::AppPage page(host);
     page.attach(host.navigation());
     show(page, app(threeShots()));
-    page.openScreenshotViewer(2);
+    page.screenshots().openViewer(2);
     AdwCarousel* carousel = viewerCarousel();
     ASSERT_NE(carousel, nullptr);
     EXPECT_TRUE(runUntil([&] { return findLabel(GTK_WIDGET(viewer()), "Exporting for the web") != nullptr; }));
@@ -215,8 +215,8 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
                          .Thumbnail = file(std::to_string(640 + i % 2) + ".png")});
     }
     show(page, app(shots));
-    ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
-    page.openScreenshotViewer(0);
+    ASSERT_TRUE(runUntil([&] { return loaded(page.screenshots().carousel()); }));
+    page.screenshots().openViewer(0);
     ASSERT_NE(viewer(), nullptr);
     GWeakRef slide;
     g_weak_ref_init(&slide, slides(viewerCarousel()).back());
@@ -233,7 +233,7 @@ TEST_F(ScreenshotsTest, ClosingTheViewerBeforeItsPicturesArrive) {
     auto later = GObjectPtr<GtkPicture>::ref(GTK_PICTURE(gtk_picture_new()));
     host.icons().ApplyPictureWithFallback(later.get(), file("corrupt.png"), "", [&](bool) { answered = true; });
     EXPECT_TRUE(runUntil([&] { return answered; }));
-    EXPECT_EQ(carouselShows(page.shots())[1], "641");
+    EXPECT_EQ(carouselShows(page.screenshots().carousel())[1], "641");
 }
 
 // For people to look at: the carousel and the viewer, wide and narrow.
@@ -253,11 +253,11 @@ TEST_F(ScreenshotsTest, LooksRightWideAndNarrow) {
         shots.push_back({.URL = file("missing.png"), .Caption = "A screenshot that cannot be had"});
         show(page, app(shots));
         gtk_window_present(sized.gtkWindow());
-        ASSERT_TRUE(runUntil([&] { return loaded(page.shots()); }));
+        ASSERT_TRUE(runUntil([&] { return loaded(page.screenshots().carousel()); }));
         std::string suffix = "-" + std::to_string(width) + ".png";
         EXPECT_TRUE(saveCaptureWhenDrawn(GTK_WIDGET(sized.gtkWindow()), "screenshots-carousel" + suffix));
 
-        page.openScreenshotViewer(1);
+        page.screenshots().openViewer(1);
         auto* dialog = adw_window_get_visible_dialog(ADW_WINDOW(sized.gtkWindow()));
         ASSERT_NE(dialog, nullptr);
         auto* carousel = ADW_CAROUSEL(findOfType(GTK_WIDGET(dialog), ADW_TYPE_CAROUSEL));

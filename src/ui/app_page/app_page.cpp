@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "base/signal.hpp"
-#include "ui/widgets/addon_list.hpp"
-#include "ui/rules/app_page_rules.hpp"
-#include "ui/widgets/helpers.hpp"
 #include "ui/fetch/icon_address.hpp"
-#include "ui/widgets/icon_cache.hpp"
+#include "ui/rules/app_page_rules.hpp"
+#include "ui/rules/install_rules.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
 
@@ -48,14 +48,12 @@ GtkBox* hiddenBox(GtkOrientation orientation, int spacing) {
 
 }  // namespace
 
-AppPage::AppPage(PageHost& host) : Page(host) {
+AppPage::AppPage(PageHost& host) : Page(host), installControl_(host), screenshots_(host), addons_(host) {
     build();
 }
 
 AppPage::~AppPage() {
-    g_signal_handler_disconnect(shots_, shotsPosition_);
     if (relayoutSource_ != 0) g_source_remove(relayoutSource_);
-    g_object_unref(page_);
 }
 
 void AppPage::build() {
@@ -63,9 +61,7 @@ void AppPage::build() {
     gtk_widget_set_margin_top(content_, 18);
     gtk_widget_set_margin_bottom(content_, 24);
     gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildHeader()));
-    shotsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 6);
-    buildScreenshots();
-    gtk_box_append(GTK_BOX(content_), appPageClamp(1150, 700, GTK_WIDGET(shotsBox_)));
+    gtk_box_append(GTK_BOX(content_), appPageClamp(1150, 700, screenshots_.widget()));
     gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildBody()));
 
     GtkWidget* scroller = gtk_scrolled_window_new();
@@ -80,14 +76,13 @@ void AppPage::build() {
     GtkWidget* toolbar = adw_toolbar_view_new();
     adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
     adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), scroller);
-    page_ = adw_navigation_page_new(narrowHeader(toolbar), _("Details"));
     // Held for the page's life: the navigation view lets go of it on every Back.
-    g_object_ref_sink(page_);
-    connectSignal(page_, "shown", alive_.guard([this](AdwNavigationPage*) {
+    page_ = GObjectPtr<AdwNavigationPage>::ref(adw_navigation_page_new(narrowHeader(toolbar), _("Details")));
+    connectSignal(page_.get(), "shown", alive_.guard([this](AdwNavigationPage*) {
                       pageShown_ = true;
                       relayout();
                   }));
-    connectSignal(page_, "hidden", alive_.guard([this](AdwNavigationPage*) { pageShown_ = false; }));
+    connectSignal(page_.get(), "hidden", alive_.guard([this](AdwNavigationPage*) { pageShown_ = false; }));
 }
 
 GtkWidget* AppPage::narrowHeader(GtkWidget* child) {
@@ -96,7 +91,7 @@ GtkWidget* AppPage::narrowHeader(GtkWidget* child) {
     adw_breakpoint_bin_set_child(ADW_BREAKPOINT_BIN(bin), child);
     AdwBreakpoint* narrow = adw_breakpoint_new(adw_breakpoint_condition_parse("max-width: 500sp"));
     adw_breakpoint_add_setters(narrow, G_OBJECT(headerRow_), "orientation", GTK_ORIENTATION_VERTICAL,
-                               G_OBJECT(installBox_), "halign", GTK_ALIGN_START, nullptr);
+                               G_OBJECT(installControl_.widget()), "halign", GTK_ALIGN_START, nullptr);
     adw_breakpoint_bin_add_breakpoint(ADW_BREAKPOINT_BIN(bin), narrow);
     return bin;
 }
@@ -169,10 +164,10 @@ GtkWidget* AppPage::buildHeader() {
     gtk_box_append(GTK_BOX(titles), GTK_WIDGET(supportRow_));
     gtk_box_append(GTK_BOX(top), titles);
 
-    installBox_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
-    gtk_widget_set_valign(GTK_WIDGET(installBox_), GTK_ALIGN_CENTER);
-    gtk_widget_set_halign(GTK_WIDGET(installBox_), GTK_ALIGN_END);
-    gtk_box_append(headerRow_, GTK_WIDGET(installBox_));
+    GtkWidget* install = installControl_.widget();
+    gtk_widget_set_valign(install, GTK_ALIGN_CENTER);
+    gtk_widget_set_halign(install, GTK_ALIGN_END);
+    gtk_box_append(headerRow_, install);
     gtk_box_append(GTK_BOX(outer), GTK_WIDGET(headerRow_));
 
     // A row of equal tiles that wraps on a narrow window instead of squeezing them.
@@ -200,8 +195,7 @@ GtkWidget* AppPage::buildBody() {
     gtk_box_append(GTK_BOX(body), GTK_WIDGET(desc_));
     releasesBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 10);
     gtk_box_append(GTK_BOX(body), GTK_WIDGET(releasesBox_));
-    addonsBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_box_append(GTK_BOX(body), GTK_WIDGET(addonsBox_));
+    gtk_box_append(GTK_BOX(body), addons_.widget());
     linksBox_ = hiddenBox(GTK_ORIENTATION_VERTICAL, 8);
     gtk_box_append(GTK_BOX(body), GTK_WIDGET(linksBox_));
     categories_ = GTK_FLOW_BOX(gtk_flow_box_new());
@@ -219,8 +213,8 @@ void AppPage::Show(const SearchResult& result) {
     // A reply to the previous app's request must not land on this one.
     details_.forget();
     applyPackage(*pending_);
-    rebuildInstallControl(*pending_);
-    if (navView_ != nullptr) pushOrReturn(navView_, page_);
+    installControl_.show(*pending_);
+    if (navView_ != nullptr) pushOrReturn(navView_, page_.get());
 
     auto ctrl = host_.controller();
     if (!ctrl) return;
@@ -243,6 +237,37 @@ void AppPage::Apply(RequestTokens::Token tag, const Package& package) {
     if (pageShown_) relayout();
 }
 
+void AppPage::OperationProgress(const OperationView& op) {
+    addons_.follow(op, false);
+    installControl_.follow(op);
+}
+
+void AppPage::OperationCompleted(const OperationView& op) {
+    addons_.follow(op, true);
+    if (!pending_) return;
+    auto [result, refers] = resultAfterOp(*pending_, op);
+    if (!refers) return;
+    auto ctrl = host_.controller();
+    if (op.State == "completed" && op.Type == "install" && ctrl) {
+        auto token = details_.next();
+        runInBackground(
+            alive_,
+            [ctrl, op, token] {
+                ReplyTag tag(token);
+                ctrl->GetDetails(Context::background(), op.PackageID, op.Backend, op.Scope);
+            },
+            [] {});
+    }
+    pending_ = std::move(result);
+    installControl_.show(*pending_);
+    if (op.State == "completed") {
+        // The installed release is another one now, or none.
+        applyReleases(applied_);
+        // The parent's scope decides which add-ons are there: list them again.
+        addons_.reload(*pending_, installedScope(*pending_));
+    }
+}
+
 bool AppPage::matchesPending(const std::string& id) const {
     if (!pending_ || id.empty()) return false;
     if (id == pending_->ID || id == pending_->AppID) return true;
@@ -253,7 +278,7 @@ void AppPage::applyPackage(const Package& package) {
     applied_ = package;
     host_.icons().Apply(icon_, PickURL(package.IconURLs, package.IconURL, 128), FallbackIcon);
     std::string heading = rowHeading(package);
-    adw_navigation_page_set_title(page_, heading.c_str());
+    adw_navigation_page_set_title(page_.get(), heading.c_str());
     gtk_label_set_text(heading_, heading.c_str());
     gtk_label_set_text(summary_, package.Summary.c_str());
     gtk_widget_set_visible(GTK_WIDGET(summary_), !package.Summary.empty());
@@ -267,8 +292,8 @@ void AppPage::applyPackage(const Package& package) {
     applyCategories(package);
     applyReleases(package);
     applyLinks(package);
-    applyScreenshots(package);
-    applyAddons(package);
+    screenshots_.show(package);
+    addons_.show(package, installedScope(pending_ ? *pending_ : SearchResult{package}));
 }
 
 void AppPage::applyDeveloper(const Package& package) {

@@ -6,25 +6,24 @@
 //
 // Files: app_page.cpp the page, its header and Show/Apply; app_page_facts.cpp
 // the statistics, links and category pills; app_page_text.cpp the description,
-// "What's New" and the version history. The screenshots, the install control
-// and the add-ons fill boxes the page keeps for them (shotsBox, installBox,
-// addonsBox), hidden while empty.
+// "What's New" and the version history. The install control, the screenshots
+// and the add-ons are sections of their own, each with its widgets.
 
 #include <adwaita.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/gobject_ptr.hpp"
 #include "base/request_tokens.hpp"
 #include "core/domain.hpp"
-#include "ui/rules/install_rules.hpp"
+#include "ui/app_page/addons_section.hpp"
+#include "ui/app_page/install_control.hpp"
+#include "ui/app_page/screenshot_carousel.hpp"
 #include "ui/host/page.hpp"
 
 namespace store::ui {
-
-class AddonList;
 
 class AppPage : public Page {
 public:
@@ -41,20 +40,11 @@ public:
     void OperationProgress(const OperationView& op);
     void OperationCompleted(const OperationView& op);
 
-    AdwNavigationPage* page() const { return page_; }
-    // The boxes other sections fill.
-    GtkBox* shotsBox() const { return shotsBox_; }
-    GtkBox* installBox() const { return installBox_; }
-    GtkBox* addonsBox() const { return addonsBox_; }
-    // The result the page shows, if any.
-    const std::optional<SearchResult>& pending() const { return pending_; }
-    // The screenshot carousel and its navigation, for tests.
-    AdwCarousel* shots() const { return shots_; }
-    GtkWidget* shotsPrev() const { return shotsPrev_; }
-    GtkWidget* shotsNext() const { return shotsNext_; }
-    void openScreenshotViewer(int index);
-    // The add-on rows shown, if any.
-    AddonList* addons() const { return addons_.get(); }
+    AdwNavigationPage* page() const { return page_.get(); }
+    // The sections, for tests.
+    InstallControl& installControl() { return installControl_; }
+    ScreenshotCarousel& screenshots() { return screenshots_; }
+    AddonsSection& addons() { return addons_; }
 
 private:
     void build();
@@ -80,22 +70,9 @@ private:
     void showVersionHistory(const std::string& heading, const std::vector<Release>& releases);
     std::string shownInstalledVersion() const;
 
-    // app_page_screenshots.cpp
-    void buildScreenshots();
-    void applyScreenshots(const Package& package);
-    void scrollShots(int step);
-    void updateShotNav();
-
-    // app_page_install.cpp
-    void rebuildInstallControl(const SearchResult& result);
-    void startInstall(GtkWidget* button, const InstallChoice& choice);
-    void confirmAndUninstall(const SearchResult& result);
-
-    // app_page_addons.cpp
-    void applyAddons(const Package& package);
-    void resetAddons();
-
-    AdwNavigationPage* page_ = nullptr;
+    // Declared first, so released last: the sections go while their
+    // widgets still stand.
+    GObjectPtr<AdwNavigationPage> page_;
     AdwNavigationView* navView_ = nullptr;
     GtkWidget* content_ = nullptr;
     bool pageShown_ = false;
@@ -111,24 +88,16 @@ private:
     GtkBox* supportRow_ = nullptr;
     GtkWidget* supportBtn_ = nullptr;
     GtkBox* headerRow_ = nullptr;
-    GtkBox* installBox_ = nullptr;
+    InstallControl installControl_;
     GtkFlowBox* statsBox_ = nullptr;
-    GtkBox* shotsBox_ = nullptr;
+    ScreenshotCarousel screenshots_;
     GtkBox* desc_ = nullptr;
     // The description, made on the first one to show and refilled after.
     GtkTextView* description_ = nullptr;
     GtkBox* releasesBox_ = nullptr;
-    GtkBox* addonsBox_ = nullptr;
+    AddonsSection addons_;
     GtkBox* linksBox_ = nullptr;
     GtkFlowBox* categories_ = nullptr;
-    AdwCarousel* shots_ = nullptr;
-    GtkWidget* shotsPrev_ = nullptr;
-    GtkWidget* shotsNext_ = nullptr;
-    gulong shotsPosition_ = 0;
-    std::vector<Screenshot> screenshots_;
-    std::unique_ptr<AddonList> addons_;
-    std::string addonsKey_;
-    RequestTokens addonsList_;
     std::optional<SearchResult> pending_;
     // The package the sections show, redrawn in part when pending_ changes.
     Package applied_;

@@ -1,16 +1,12 @@
-// The app page's screenshots: a carousel under the header with page dots and
-// previous/next buttons, and a larger viewer with captions. Pictures come
-// through the icon cache, decoded off the main thread; each slide spins until
-// its picture is there.
+#include "ui/app_page/screenshot_carousel.hpp"
 
 #include <glib/gi18n.h>
 
 #include <algorithm>
 
 #include "base/signal.hpp"
-#include "ui/app_page/app_page.hpp"
-#include "ui/widgets/icon_cache.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
 
@@ -97,13 +93,15 @@ GtkWidget* carouselOverlay(AdwCarousel* carousel, GtkWidget** prev, GtkWidget** 
 
 }  // namespace
 
-void AppPage::buildScreenshots() {
-    shots_ = ADW_CAROUSEL(adw_carousel_new());
-    gtk_widget_set_size_request(GTK_WIDGET(shots_), -1, ShotsHeight);
-    adw_carousel_set_allow_scroll_wheel(shots_, FALSE);
-    adw_carousel_set_allow_mouse_drag(shots_, FALSE);
-    adw_carousel_set_allow_long_swipes(shots_, FALSE);
-    GtkWidget* overlay = carouselOverlay(shots_, &shotsPrev_, &shotsNext_);
+ScreenshotCarousel::ScreenshotCarousel(PageHost& host) : host_(host) {
+    box_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 6));
+    gtk_widget_set_visible(GTK_WIDGET(box_), FALSE);
+    carousel_ = ADW_CAROUSEL(adw_carousel_new());
+    gtk_widget_set_size_request(GTK_WIDGET(carousel_), -1, ShotsHeight);
+    adw_carousel_set_allow_scroll_wheel(carousel_, FALSE);
+    adw_carousel_set_allow_mouse_drag(carousel_, FALSE);
+    adw_carousel_set_allow_long_swipes(carousel_, FALSE);
+    GtkWidget* overlay = carouselOverlay(carousel_, &prev_, &next_);
 
     GtkWidget* expand = gtk_button_new_from_icon_name("view-fullscreen-symbolic");
     gtk_widget_add_css_class(expand, "osd");
@@ -113,59 +111,59 @@ void AppPage::buildScreenshots() {
     gtk_widget_set_margin_bottom(expand, 8);
     gtk_widget_set_tooltip_text(expand, _("View Screenshots"));
     gtk_accessible_update_property(GTK_ACCESSIBLE(expand), GTK_ACCESSIBLE_PROPERTY_LABEL, _("View Screenshots"), -1);
-    connectSignal(expand, "clicked",
-                  alive_.guard([this](GtkButton*) { openScreenshotViewer(currentIndex(shots_)); }));
+    connectSignal(expand, "clicked", alive_.guard([this](GtkButton*) { openViewer(currentIndex(carousel_)); }));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), expand);
-    gtk_box_append(shotsBox_, overlay);
+    gtk_box_append(box_, overlay);
 
     GtkWidget* dots = adw_carousel_indicator_dots_new();
-    adw_carousel_indicator_dots_set_carousel(ADW_CAROUSEL_INDICATOR_DOTS(dots), shots_);
-    gtk_box_append(shotsBox_, dots);
+    adw_carousel_indicator_dots_set_carousel(ADW_CAROUSEL_INDICATOR_DOTS(dots), carousel_);
+    gtk_box_append(box_, dots);
 
     // Removing the pages while the page is torn down moves the position too:
-    // the handler goes before the widgets do (see the destructor).
-    shotsPosition_ =
-        connectSignal(shots_, "notify::position", alive_.guard([this](AdwCarousel*, GParamSpec*) { updateShotNav(); }));
+    // the guard keeps the handler off the buttons once this section is gone.
+    connectSignal(carousel_, "notify::position", alive_.guard([this](AdwCarousel*, GParamSpec*) { updateNav(); }));
     GtkGesture* click = gtk_gesture_click_new();
     connectSignal(click, "released", alive_.guard([this](GtkGestureClick*, int, double, double) {
-                      openScreenshotViewer(currentIndex(shots_));
+                      openViewer(currentIndex(carousel_));
                   }));
-    gtk_widget_add_controller(GTK_WIDGET(shots_), GTK_EVENT_CONTROLLER(click));
+    gtk_widget_add_controller(GTK_WIDGET(carousel_), GTK_EVENT_CONTROLLER(click));
 }
 
-void AppPage::applyScreenshots(const Package& package) {
+void ScreenshotCarousel::show(const Package& package) {
     std::vector<Screenshot> wanted = package.AppStream ? package.AppStream->Screenshots : std::vector<Screenshot>{};
     // A details reply usually repeats the list the search gave: keep the
     // slides (and their loaded pictures) then.
-    if (wanted == screenshots_ && adw_carousel_get_n_pages(shots_) == wanted.size()) return;
-    while (adw_carousel_get_n_pages(shots_) > 0) adw_carousel_remove(shots_, adw_carousel_get_nth_page(shots_, 0));
+    if (wanted == screenshots_ && adw_carousel_get_n_pages(carousel_) == wanted.size()) return;
+    while (adw_carousel_get_n_pages(carousel_) > 0) {
+        adw_carousel_remove(carousel_, adw_carousel_get_nth_page(carousel_, 0));
+    }
     screenshots_ = std::move(wanted);
-    gtk_widget_set_visible(GTK_WIDGET(shotsBox_), !screenshots_.empty());
+    gtk_widget_set_visible(GTK_WIDGET(box_), !screenshots_.empty());
     if (screenshots_.empty()) return;
-    for (const Screenshot& shot : screenshots_) adw_carousel_append(shots_, buildScreenshotSlide(host_.icons(), shot, false));
-    updateShotNav();
+    for (const Screenshot& shot : screenshots_) {
+        adw_carousel_append(carousel_, buildScreenshotSlide(host_.icons(), shot, false));
+    }
+    updateNav();
 }
 
-void AppPage::scrollShots(int step) {
-    carouselScroll(shots_, step);
-}
-
-void AppPage::updateShotNav() {
-    int n = static_cast<int>(adw_carousel_get_n_pages(shots_));
-    gtk_widget_set_visible(shotsPrev_, n > 1);
-    gtk_widget_set_visible(shotsNext_, n > 1);
+void ScreenshotCarousel::updateNav() {
+    int n = static_cast<int>(adw_carousel_get_n_pages(carousel_));
+    gtk_widget_set_visible(prev_, n > 1);
+    gtk_widget_set_visible(next_, n > 1);
     if (n <= 1) return;
-    int i = currentIndex(shots_);
-    gtk_widget_set_sensitive(shotsPrev_, i > 0);
-    gtk_widget_set_sensitive(shotsNext_, i < n - 1);
+    int i = currentIndex(carousel_);
+    gtk_widget_set_sensitive(prev_, i > 0);
+    gtk_widget_set_sensitive(next_, i < n - 1);
 }
 
-void AppPage::openScreenshotViewer(int index) {
+void ScreenshotCarousel::openViewer(int index) {
     if (screenshots_.empty()) return;
     auto* carousel = ADW_CAROUSEL(adw_carousel_new());
     gtk_widget_set_hexpand(GTK_WIDGET(carousel), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(carousel), TRUE);
-    for (const Screenshot& shot : screenshots_) adw_carousel_append(carousel, buildScreenshotSlide(host_.icons(), shot, true));
+    for (const Screenshot& shot : screenshots_) {
+        adw_carousel_append(carousel, buildScreenshotSlide(host_.icons(), shot, true));
+    }
     GtkWidget* prev = nullptr;
     GtkWidget* next = nullptr;
     GtkWidget* overlay = carouselOverlay(carousel, &prev, &next);
@@ -185,7 +183,8 @@ void AppPage::openScreenshotViewer(int index) {
     };
     showCaption(carousel);
     connectSignal(
-        carousel, "notify::position", [showCaption](AdwCarousel* c, GParamSpec*) { showCaption(c); }, G_OBJECT(caption));
+        carousel, "notify::position", [showCaption](AdwCarousel* c, GParamSpec*) { showCaption(c); },
+        G_OBJECT(caption));
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_widget_set_margin_bottom(box, 12);

@@ -1,0 +1,164 @@
+#include "ui/app_page/install_control.hpp"
+
+#include <glib/gi18n.h>
+
+#include "base/signal.hpp"
+#include "ui/host/page_host.hpp"
+#include "ui/rules/text_rules.hpp"
+#include "ui/widgets/helpers.hpp"
+
+namespace store::ui {
+
+namespace {
+
+// About 300 pixels: the menu fits a 360-pixel window.
+constexpr int MenuLabelChars = 32;
+
+void setButtonLabel(GtkWidget* button, const char* label) {
+    if (ADW_IS_SPLIT_BUTTON(button)) return adw_split_button_set_label(ADW_SPLIT_BUTTON(button), label);
+    if (GTK_IS_BUTTON(button)) gtk_button_set_label(GTK_BUTTON(button), label);
+}
+
+void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
+}  // namespace
+
+InstallControl::InstallControl(PageHost& host)
+    : host_(host), box_(GTK_BOX(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0))) {}
+
+void InstallControl::show(const SearchResult& result) {
+    result_ = result;
+    rebuild();
+}
+
+void InstallControl::follow(const OperationView& op) {
+    if (installButton_ == nullptr || !result_ || !opRefersToResult(*result_, op)) return;
+    setButtonLabel(installButton_, percentText(_("Installing... %d%%"), op.Progress).c_str());
+}
+
+void InstallControl::rebuild() {
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box_))) gtk_box_remove(box_, child);
+    installButton_ = nullptr;
+    uninstallButton_ = nullptr;
+    if (!result_) return;
+    if (result_->Installed) return showInstalled();
+
+    std::vector<InstallChoice> choices;
+    for (InstallChoice& choice : installChoicesFor(*result_, canEscalate())) {
+        if (!host_.sourceDisabled(choice.src.Backend, choice.scope)) choices.push_back(std::move(choice));
+    }
+    if (!choices.empty()) showChoices(choices);
+}
+
+void InstallControl::showInstalled() {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    if (GObjectPtr<GAppInfo> app = desktopAppInfo(*result_)) {
+        GtkWidget* open = gtk_button_new_with_label(_("Open"));
+        gtk_widget_add_css_class(open, "pill");
+        gtk_widget_set_valign(open, GTK_ALIGN_CENTER);
+        connectSignal(open, "clicked", alive_.guard([this, app, name = rowHeading(*result_)](GtkButton*) {
+                          GError* error = nullptr;
+                          if (g_app_info_launch(app.get(), nullptr, nullptr, &error)) return;
+                          gchar* text = g_strdup_printf(_("Could not open %s: %s"), name.c_str(), error->message);
+                          host_.toast(text);
+                          g_free(text);
+                          g_error_free(error);
+                      }));
+        gtk_box_append(GTK_BOX(box), open);
+    }
+    uninstallButton_ = gtk_button_new_from_icon_name("user-trash-symbolic");
+    for (const char* css : {"destructive-action", "circular"}) gtk_widget_add_css_class(uninstallButton_, css);
+    gtk_widget_set_valign(uninstallButton_, GTK_ALIGN_CENTER);
+    gtk_widget_set_tooltip_text(uninstallButton_, _("Uninstall"));
+    setAccessibleLabel(uninstallButton_, _("Uninstall"));
+    connectSignal(uninstallButton_, "clicked", alive_.guard([this](GtkButton*) { confirmAndUninstall(); }));
+    gtk_box_append(GTK_BOX(box), uninstallButton_);
+    gtk_box_append(box_, box);
+}
+
+void InstallControl::showChoices(const std::vector<InstallChoice>& choices) {
+    if (choices.size() == 1) {
+        installButton_ = gtk_button_new_with_label(_("Install"));
+        gtk_widget_add_css_class(installButton_, "suggested-action");
+        connectSignal(installButton_, "clicked",
+                      alive_.guard([this, choice = choices.front()](GtkButton*) { startInstall(choice); }));
+        gtk_box_append(box_, installButton_);
+        return;
+    }
+
+    installButton_ = adw_split_button_new();
+    auto* split = ADW_SPLIT_BUTTON(installButton_);
+    adw_split_button_set_label(split, _("Install"));
+    adw_split_button_set_dropdown_tooltip(split, _("Choose a source"));
+    gtk_widget_add_css_class(installButton_, "suggested-action");
+    connectSignal(installButton_, "clicked",
+                  alive_.guard([this, choice = choices.front()](AdwSplitButton*) { startInstall(choice); }));
+
+    GtkWidget* menu = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_add_css_class(menu, "menu");
+    gtk_widget_set_margin_top(menu, 4);
+    gtk_widget_set_margin_bottom(menu, 4);
+    GtkWidget* popover = gtk_popover_new();
+    gtk_popover_set_child(GTK_POPOVER(popover), menu);
+    for (const InstallChoice& choice : choices) {
+        GtkWidget* label = gtk_label_new(choice.label.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // Long refs wrap rather than push the menu past a narrow window.
+        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), MenuLabelChars);
+        gtk_widget_set_hexpand(label, TRUE);
+        GtkWidget* item = gtk_button_new();
+        gtk_button_set_child(GTK_BUTTON(item), label);
+        gtk_widget_add_css_class(item, "flat");
+        gtk_widget_set_hexpand(item, TRUE);
+        setAccessibleLabel(item, choice.label);
+        connectSignal(item, "clicked", alive_.guard([this, popover, choice](GtkButton*) {
+                          gtk_popover_popdown(GTK_POPOVER(popover));
+                          startInstall(choice);
+                      }));
+        gtk_box_append(GTK_BOX(menu), item);
+    }
+    adw_split_button_set_popover(split, GTK_POPOVER(popover));
+    gtk_box_append(box_, installButton_);
+}
+
+void InstallControl::startInstall(const InstallChoice& choice) {
+    auto ctrl = host_.controller();
+    if (!ctrl || installButton_ == nullptr) return;
+    setButtonLabel(installButton_, _("Installing..."));
+    gtk_widget_set_sensitive(installButton_, FALSE);
+    runInBackground(
+        alive_,
+        [ctrl, ref = choice.src.Ref, backend = choice.src.Backend, scope = choice.scope] {
+            return ctrl->Install(Context::background(), ref, backend, scope);
+        },
+        [this](Result<std::string> started) { rebuildUnlessStarted(started); });
+}
+
+void InstallControl::confirmAndUninstall() {
+    auto ctrl = host_.controller();
+    if (!ctrl || !result_) return;
+    UninstallTarget target = uninstallTarget(*result_);
+    confirmUninstall(GTK_WIDGET(host_.gtkWindow()), rowHeading(*result_), static_cast<int>(result_->AddonCount),
+                     alive_.guard([this, ctrl, target] {
+                         // An event may have rebuilt the control while the
+                         // question was open: the button clicked is gone then.
+                         if (uninstallButton_ != nullptr) gtk_widget_set_sensitive(uninstallButton_, FALSE);
+                         runInBackground(
+                             alive_,
+                             [ctrl, target] {
+                                 return ctrl->Uninstall(Context::background(), target.ID, target.Backend, target.Scope);
+                             },
+                             [this](Result<std::string> started) { rebuildUnlessStarted(started); });
+                     }));
+}
+
+void InstallControl::rebuildUnlessStarted(const Result<std::string>& started) {
+    if (!started) rebuild();
+}
+
+}  // namespace store::ui
