@@ -12,7 +12,8 @@
 
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/library/library_page.hpp"
 
 namespace store::testing {
