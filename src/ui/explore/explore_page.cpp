@@ -32,9 +32,7 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_end(text, 16);
-    gtk_widget_set_margin_top(text, 14);
-    gtk_widget_set_margin_bottom(text, 14);
+    setMargins(text, 0, 16, 14, 14);
     gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
     gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
     gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
@@ -104,15 +102,13 @@ void ExplorePage::operationCompleted(const OperationView& view) {
 
 GtkWidget* ExplorePage::buildBrowse() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_margin_start(box, 18);
-    gtk_widget_set_margin_end(box, 18);
-    gtk_widget_set_margin_top(box, 6);
-    gtk_widget_set_margin_bottom(box, 24);
+    setMargins(box, 18, 18, 6, 24);
 
     GtkWidget* title = textLabel(_("Explore apps"), {.classes = {"title-1"}});
     gtk_widget_set_margin_top(title, 24);
     gtk_box_append(GTK_BOX(box), title);
-    GtkWidget* hint = textLabel(_("Press Ctrl+F to search, or pick a category."), {.classes = {"dim-label"}, .wrap = true});
+    GtkWidget* hint =
+        textLabel(_("Press Ctrl+F to search, or pick a category."), {.classes = {"dim-label"}, .wrap = true});
     gtk_widget_set_margin_bottom(hint, 24);
     gtk_box_append(GTK_BOX(box), hint);
     GtkWidget* heading = textLabel(_("Browse Categories"), {.classes = {"title-3"}});

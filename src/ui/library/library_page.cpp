@@ -15,19 +15,11 @@ namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr const char* TrashIcon = "user-trash-symbolic";
 constexpr const char* BusyIcon = "content-loading-symbolic";
 constexpr int ColumnWidth = 650;
 constexpr int RowIconSize = 64;
 constexpr int RowIconTarget = 128;
-
-void setMargins(GtkWidget* widget, int start, int end, int top, int bottom) {
-    gtk_widget_set_margin_start(widget, start);
-    gtk_widget_set_margin_end(widget, end);
-    gtk_widget_set_margin_top(widget, top);
-    gtk_widget_set_margin_bottom(widget, bottom);
-}
 
 void nameAccessible(GtkWidget* widget, const std::string& name) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
@@ -254,7 +246,7 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
     gtk_image_set_pixel_size(GTK_IMAGE(icon), RowIconSize);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_widget_add_css_class(icon, "library-icon");
-    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackIcon);
+    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackAppIcon);
     gtk_box_append(GTK_BOX(box), icon);
 
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);

@@ -46,15 +46,14 @@ LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
     TaskRow out;
     std::string title = taskTitle(view);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
-    gtk_widget_set_margin_top(box, 8);
-    gtk_widget_set_margin_bottom(box, 8);
+    setMargins(box, 12, 12, 8, 8);
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     out.title = GTK_LABEL(textLabel(title, {.classes = {"heading"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.title));
-    out.status = GTK_LABEL(textLabel(
-        _("Pending"), {.classes = {"dim-label", "caption"}, .xalign = 1, .ellipsize = true, .maxChars = StatusWidthChars}));
+    out.status = GTK_LABEL(textLabel(_("Pending"), {.classes = {"dim-label", "caption"},
+                                                    .xalign = 1,
+                                                    .ellipsize = true,
+                                                    .maxChars = StatusWidthChars}));
     gtk_widget_set_hexpand(GTK_WIDGET(out.status), TRUE);
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.status));
     gtk_box_append(GTK_BOX(box), line);

@@ -15,7 +15,6 @@ namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int UpdateIconSize = 48;
 constexpr int UpdateIconTarget = 64;
 constexpr int UpdateButtonWidth = 96;
@@ -105,10 +104,7 @@ void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPack
     std::string name = updateDisplayName(byID, update);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
-    gtk_widget_set_margin_top(box, 8);
-    gtk_widget_set_margin_bottom(box, 8);
+    setMargins(box, 12, 12, 8, 8);
 
     row.icon = GTK_IMAGE(gtk_image_new());
     gtk_image_set_pixel_size(row.icon, UpdateIconSize);
@@ -159,7 +155,7 @@ void LibraryPage::applyUpdateIcon(const std::map<std::string, const InstalledPac
     if (auto it = byID.find(row.update.PackageID); it != byID.end()) {
         url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
     }
-    rowIcons_.apply(row.icon, url, FallbackIcon);
+    rowIcons_.apply(row.icon, url, FallbackAppIcon);
 }
 
 void LibraryPage::onSingleUpdate(const std::string& key) {

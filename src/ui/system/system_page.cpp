@@ -53,10 +53,7 @@ SystemPage::SystemPage(PageHost& host) : Page(host), root_(ADW_TOOLBAR_VIEW(adw_
     adw_toolbar_view_add_top_bar(root_, GTK_WIDGET(banner_));
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
-    gtk_widget_set_margin_top(box, 18);
-    gtk_widget_set_margin_bottom(box, 24);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
+    setMargins(box, 12, 12, 18, 24);
     gtk_box_append(GTK_BOX(box), buildChannelGroup());
     gtk_box_append(GTK_BOX(box), buildDeploymentsGroup());
     gtk_box_append(GTK_BOX(box), buildProgressCard());
@@ -113,15 +110,12 @@ GtkWidget* SystemPage::buildProgressCard() {
     gtk_widget_add_css_class(progress_, "card");
     gtk_widget_set_visible(progress_, FALSE);
     GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_margin_start(inner, 12);
-    gtk_widget_set_margin_end(inner, 12);
-    gtk_widget_set_margin_top(inner, 10);
-    gtk_widget_set_margin_bottom(inner, 10);
+    setMargins(inner, 12, 12, 10, 10);
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     progressTitle_ = GTK_LABEL(textLabel("", {.classes = {"heading"}}));
     gtk_widget_set_halign(GTK_WIDGET(progressTitle_), GTK_ALIGN_START);
-    progressStatus_ =
-        GTK_LABEL(textLabel("", {.classes = {"dim-label", "caption"}, .ellipsize = true, .maxChars = ProgressStatusChars}));
+    progressStatus_ = GTK_LABEL(
+        textLabel("", {.classes = {"dim-label", "caption"}, .ellipsize = true, .maxChars = ProgressStatusChars}));
     gtk_widget_set_halign(GTK_WIDGET(progressStatus_), GTK_ALIGN_END);
     gtk_widget_set_hexpand(GTK_WIDGET(progressStatus_), TRUE);
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(progressTitle_));

@@ -59,6 +59,17 @@ GtkWidget* addonButton(int count, std::function<void()> onClick) {
     return button;
 }
 
+void setMargins(GtkWidget* widget, int start, int end, int top, int bottom) {
+    gtk_widget_set_margin_start(widget, start);
+    gtk_widget_set_margin_end(widget, end);
+    gtk_widget_set_margin_top(widget, top);
+    gtk_widget_set_margin_bottom(widget, bottom);
+}
+
+void setMargins(GtkWidget* widget, int all) {
+    setMargins(widget, all, all, all, all);
+}
+
 void removeChildren(GtkBox* box) {
     while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box))) gtk_box_remove(box, child);
 }

@@ -51,6 +51,14 @@ GtkWidget* donationButton(GtkWindow* window, const std::string& address);
 // addonButton(3, open) reads "Manage Add-Ons (3)".
 GtkWidget* addonButton(int count, std::function<void()> onClick);
 
+// The icon of a package that has none of its own.
+inline constexpr const char* FallbackAppIcon = "application-x-executable-symbolic";
+
+// setMargins(box, 12, 12, 8, 8) sets the start, end, top and bottom margins;
+// setMargins(list, 12) sets all four alike.
+void setMargins(GtkWidget* widget, int start, int end, int top, int bottom);
+void setMargins(GtkWidget* widget, int all);
+
 // Removes every child (every row of a list, every child of a flow box):
 // removeChildren(list) before the rows are built again.
 void removeChildren(GtkBox* box);

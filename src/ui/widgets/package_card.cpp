@@ -15,7 +15,6 @@ namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int HeroWidth = 280;
 // A card fills its grid column; its picture grows with it up to here.
 constexpr int HeroMaxWidth = 480;
@@ -27,7 +26,7 @@ constexpr int SummaryChars = 22;
 GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
     GtkWidget* image = gtk_image_new();
     gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
-    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackIcon);
+    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackAppIcon);
     return image;
 }
 
@@ -113,17 +112,11 @@ GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
     gtk_widget_set_hexpand(card, FALSE);
     gtk_widget_set_vexpand(card, FALSE);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
-    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
-                        gtk_widget_set_margin_bottom}) {
-        margin(card, CardGap / 2);
-    }
+    setMargins(card, CardGap / 2);
     gtk_box_append(GTK_BOX(card), buildCardHero(host, result));
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(row, 12);
-    gtk_widget_set_margin_end(row, 12);
-    gtk_widget_set_margin_top(row, 10);
-    gtk_widget_set_margin_bottom(row, 12);
+    setMargins(row, 12, 12, 10, 12);
     GtkWidget* icon = iconImage(host, result, 40, 64);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(row), icon);
