@@ -69,15 +69,16 @@ void removeChildren(GtkFlowBox* flow);
 // filling the space it is given: scrolledColumn(box, 650).
 GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth);
 
-// A page of the navigation view: content under a header bar that host adapts
-// to the desktop (none for a page inside a dialog); titleWidget, when given,
-// stands in the header bar for the title:
+// A page of the navigation view: content under a header bar. A host adapts
+// the header bar to the desktop (a page inside a dialog passes none); a
+// titleWidget stands in the header bar for the title:
 // navigationPage(_("Category"), results, &host, GTK_WIDGET(windowTitle)).
 AdwNavigationPage* navigationPage(const std::string& title, GtkWidget* content, PageHost* host,
                                   GtkWidget* titleWidget = nullptr);
 
 // Shows page on the navigation view: pops back to it when it is already on
-// the stack (a page can be pushed only once), else pushes it.
+// the stack (a page can be pushed only once), else pushes it:
+// pushOrReturn(host.navigation(), categoryPage).
 void pushOrReturn(AdwNavigationView* nav, AdwNavigationPage* page);
 
 }  // namespace store::ui
