@@ -13,7 +13,7 @@
 #include "support/ui_helpers.hpp"
 #include "ui/widgets/description_view.hpp"
 #include "ui/app_page/app_page.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/shell/style.hpp"
 
 namespace store::testing {
 namespace {

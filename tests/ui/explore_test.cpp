@@ -12,7 +12,7 @@
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/explore/explore_page.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/shell/style.hpp"
 
 namespace store::testing {
 namespace {

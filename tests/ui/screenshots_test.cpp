@@ -17,7 +17,7 @@
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/app_page/app_page.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/shell/style.hpp"
 
 namespace store::testing {
 namespace {

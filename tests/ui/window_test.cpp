@@ -13,7 +13,8 @@
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/system/system_page.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/library/library_page.hpp"
 
 namespace store::testing {
@@ -562,6 +563,33 @@ TEST_F(WindowTest, SharedButtons) {
     EXPECT_TRUE(gtk_widget_has_css_class(donate, "suggested-action"));
     EXPECT_STREQ(gtk_widget_get_tooltip_text(donate), "Support This Application");
     g_object_unref(donate);
+}
+
+// Icon-only buttons are found by their name: each is read out as its tooltip says.
+TEST_F(WindowTest, IconButtonsAreNamedByTheirTooltips) {
+    struct Case {
+        const char* what;
+        GtkWidget* button;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"button", ui::iconButton(GTK_TYPE_BUTTON, "list-add-symbolic", "Add"), "Add"},
+        {"toggle", ui::iconButton(GTK_TYPE_TOGGLE_BUTTON, "system-search-symbolic", "Search"), "Search"},
+        {"menu", ui::iconButton(GTK_TYPE_MENU_BUTTON, "open-menu-symbolic", "Main Menu"), "Main Menu"},
+        {"flat", ui::flatIconButton("edit-copy-symbolic", "Copy Link"), "Copy Link"},
+        {"add-ons", ui::addonButton(2, nullptr), "Manage Add-Ons (2)"},
+        {"donation", ui::donationButton(window->gtkWindow(), ""), "Support This Application"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_object_ref_sink(c.button);
+        EXPECT_STREQ(gtk_widget_get_tooltip_text(c.button), c.tooltip);
+        char* mismatch =
+            gtk_test_accessible_check_property(GTK_ACCESSIBLE(c.button), GTK_ACCESSIBLE_PROPERTY_LABEL, c.tooltip);
+        EXPECT_EQ(mismatch, nullptr) << (mismatch ? mismatch : "");
+        g_free(mismatch);
+        g_object_unref(c.button);
+    }
 }
 
 }  // namespace

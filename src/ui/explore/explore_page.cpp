@@ -7,19 +7,12 @@
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/category_rules.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
 
 namespace {
-
-GtkWidget* alignedLabel(const char* text, const char* cssClass) {
-    GtkWidget* label = gtk_label_new(text);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_widget_add_css_class(label, cssClass);
-    return label;
-}
 
 GtkWidget* buildCategoryTile(const CategoryCount& category) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14);
@@ -39,17 +32,11 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_end(text, 16);
-    gtk_widget_set_margin_top(text, 14);
-    gtk_widget_set_margin_bottom(text, 14);
-    GtkWidget* name = alignedLabel(category.Name.c_str(), "heading");
-    gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_END);
-    gtk_box_append(GTK_BOX(text), name);
+    setMargins(text, 0, 16, 14, 14);
+    gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
     gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
-    GtkWidget* countLabel = alignedLabel(count, "dim-label");
+    gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
     g_free(count);
-    gtk_widget_add_css_class(countLabel, "caption");
-    gtk_box_append(GTK_BOX(text), countLabel);
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* child = gtk_flow_box_child_new();
@@ -115,19 +102,16 @@ void ExplorePage::operationCompleted(const OperationView& view) {
 
 GtkWidget* ExplorePage::buildBrowse() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_margin_start(box, 18);
-    gtk_widget_set_margin_end(box, 18);
-    gtk_widget_set_margin_top(box, 6);
-    gtk_widget_set_margin_bottom(box, 24);
+    setMargins(box, 18, 18, 6, 24);
 
-    GtkWidget* title = alignedLabel(_("Explore apps"), "title-1");
+    GtkWidget* title = textLabel(_("Explore apps"), {.classes = {"title-1"}});
     gtk_widget_set_margin_top(title, 24);
     gtk_box_append(GTK_BOX(box), title);
-    GtkWidget* hint = alignedLabel(_("Press Ctrl+F to search, or pick a category."), "dim-label");
-    gtk_label_set_wrap(GTK_LABEL(hint), TRUE);
+    GtkWidget* hint =
+        textLabel(_("Press Ctrl+F to search, or pick a category."), {.classes = {"dim-label"}, .wrap = true});
     gtk_widget_set_margin_bottom(hint, 24);
     gtk_box_append(GTK_BOX(box), hint);
-    GtkWidget* heading = alignedLabel(_("Browse Categories"), "title-3");
+    GtkWidget* heading = textLabel(_("Browse Categories"), {.classes = {"title-3"}});
     gtk_widget_set_margin_bottom(heading, 12);
     gtk_box_append(GTK_BOX(box), heading);
 
@@ -153,13 +137,7 @@ GtkWidget* ExplorePage::buildBrowse() {
 
 void ExplorePage::buildCategoryPage() {
     categoryTitle_ = ADW_WINDOW_TITLE(adw_window_title_new(_("Category"), ""));
-    GtkWidget* header = adw_header_bar_new();
-    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), GTK_WIDGET(categoryTitle_));
-    host_.patchHeader(ADW_HEADER_BAR(header));
-    GtkWidget* toolbar = adw_toolbar_view_new();
-    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
-    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), categoryResults_.widget());
-    categoryPage_ = adw_navigation_page_new(toolbar, _("Category"));
+    categoryPage_ = navigationPage(_("Category"), categoryResults_.widget(), &host_, GTK_WIDGET(categoryTitle_));
     // Held for the page's life: the navigation view lets go of it on every Back.
     g_object_ref_sink(categoryPage_);
 }
@@ -232,7 +210,7 @@ void ExplorePage::loadCategoriesOnce() {
 }
 
 void ExplorePage::applyCategories(std::vector<CategoryCount> categories) {
-    gtk_flow_box_remove_all(browseGrid_);
+    removeChildren(browseGrid_);
     for (const auto& category : sortCategories(std::move(categories))) {
         if (category.Count >= MinTileApps) gtk_flow_box_append(browseGrid_, buildCategoryTile(category));
     }

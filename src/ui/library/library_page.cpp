@@ -6,36 +6,20 @@
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
-#include "ui/widgets/addon_list.hpp"
-#include "ui/widgets/helpers.hpp"
 #include "ui/fetch/icon_address.hpp"
+#include "ui/widgets/addon_list.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr const char* TrashIcon = "user-trash-symbolic";
 constexpr const char* BusyIcon = "content-loading-symbolic";
 constexpr int ColumnWidth = 650;
 constexpr int RowIconSize = 64;
 constexpr int RowIconTarget = 128;
-
-void setMargins(GtkWidget* widget, int start, int end, int top, int bottom) {
-    gtk_widget_set_margin_start(widget, start);
-    gtk_widget_set_margin_end(widget, end);
-    gtk_widget_set_margin_top(widget, top);
-    gtk_widget_set_margin_bottom(widget, bottom);
-}
-
-GtkWidget* rowLabel(const std::string& text, const char* cssClass) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_use_markup(GTK_LABEL(label), FALSE);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    gtk_widget_add_css_class(label, cssClass);
-    return label;
-}
 
 void nameAccessible(GtkWidget* widget, const std::string& name) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
@@ -46,22 +30,10 @@ void nameAccessible(GtkWidget* widget, const std::string& name) {
 LibraryPage::LibraryPage(PageHost& host)
     : SearchPage(host, _("Search your library...")),
       column_(buildColumn()),
-      content_(
-          [this] {
-              GtkWidget* clamp = adw_clamp_new();
-              adw_clamp_set_maximum_size(ADW_CLAMP(clamp), ColumnWidth);
-              adw_clamp_set_child(ADW_CLAMP(clamp), column_);
-              GtkWidget* scroll = gtk_scrolled_window_new();
-              gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-              gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroll), FALSE);
-              gtk_widget_set_hexpand(scroll, TRUE);
-              gtk_widget_set_vexpand(scroll, TRUE);
-              gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), clamp);
-              return scroll;
-          }(),
-          {.emptyIcon = "applications-system-symbolic",
-           .emptyTitle = _("Nothing installed yet"),
-           .emptyDescription = _("Use Explore to browse and install apps.")}) {
+      content_(scrolledColumn(column_, ColumnWidth),
+               {.emptyIcon = "applications-system-symbolic",
+                .emptyTitle = _("Nothing installed yet"),
+                .emptyDescription = _("Use Explore to browse and install apps.")}) {
     content_.showEmpty();
     setContent(content_.widget());
     host.replies().add(installedRequests_, *this, alive_.watch());
@@ -90,8 +62,7 @@ GtkWidget* LibraryPage::buildInstalledSection() {
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     setMargins(header, 4, 4, 4, 0);
-    installedTitle_ = GTK_LABEL(rowLabel(_("Installed Apps"), "heading"));
-    gtk_label_set_ellipsize(installedTitle_, PANGO_ELLIPSIZE_NONE);
+    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
     gtk_box_append(GTK_BOX(header), buildSortButton());
@@ -111,9 +82,7 @@ GtkWidget* LibraryPage::buildInstalledSection() {
 GtkWidget* LibraryPage::buildSortButton() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     setMargins(box, 12, 12, 8, 8);
-    GtkWidget* heading = rowLabel(_("Sort By"), "heading");
-    gtk_widget_add_css_class(heading, "dim-label");
-    gtk_box_append(GTK_BOX(box), heading);
+    gtk_box_append(GTK_BOX(box), textLabel(_("Sort By"), {.classes = {"heading", "dim-label"}, .ellipsize = true}));
     GtkWidget* byName = gtk_check_button_new_with_label(_("Name"));
     GtkWidget* bySize = gtk_check_button_new_with_label(_("Size"));
     gtk_check_button_set_group(GTK_CHECK_BUTTON(bySize), GTK_CHECK_BUTTON(byName));
@@ -127,12 +96,9 @@ GtkWidget* LibraryPage::buildSortButton() {
     GtkWidget* popover = gtk_popover_new();
     gtk_popover_set_child(GTK_POPOVER(popover), box);
 
-    GtkWidget* menu = gtk_menu_button_new();
-    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu), "view-sort-descending-symbolic");
+    GtkWidget* menu = iconButton(GTK_TYPE_MENU_BUTTON, "view-sort-descending-symbolic", _("Sort"));
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(menu), popover);
     gtk_widget_add_css_class(menu, "flat");
-    gtk_widget_set_tooltip_text(menu, _("Sort"));
-    nameAccessible(menu, _("Sort"));
     return menu;
 }
 
@@ -275,18 +241,16 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
     gtk_image_set_pixel_size(GTK_IMAGE(icon), RowIconSize);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_widget_add_css_class(icon, "library-icon");
-    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackIcon);
+    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackAppIcon);
     gtk_box_append(GTK_BOX(box), icon);
 
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    gtk_box_append(GTK_BOX(text), rowLabel(name, "heading"));
+    gtk_box_append(GTK_BOX(text), textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
     std::string meta = installedMetaText(package);
     if (std::string note = duplicateNote(package, duplicates_); !note.empty()) meta += " \u00b7 " + note;
-    GtkWidget* metaLabel = rowLabel(meta, "dim-label");
-    gtk_widget_add_css_class(metaLabel, "caption");
-    gtk_box_append(GTK_BOX(text), metaLabel);
+    gtk_box_append(GTK_BOX(text), textLabel(meta, {.classes = {"dim-label", "caption"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -299,11 +263,7 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
         auto open = alive_.guard([this, package] { openAddonsDialog(host_, package.Scope, package); });
         gtk_box_append(GTK_BOX(actions), addonButton(static_cast<int>(package.AddonCount), open));
     }
-    out.uninstall = gtk_button_new_from_icon_name(TrashIcon);
-    gtk_widget_add_css_class(out.uninstall, "flat");
-    gtk_widget_set_valign(out.uninstall, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(out.uninstall, _("Uninstall"));
-    nameAccessible(out.uninstall, _("Uninstall"));
+    out.uninstall = flatIconButton(TrashIcon, _("Uninstall"));
     connectSignal(out.uninstall, "clicked", alive_.guard([this, key](GtkButton*) { onUninstallClicked(key); }));
     gtk_box_append(GTK_BOX(actions), out.uninstall);
     GtkWidget* next = gtk_image_new_from_icon_name("go-next-symbolic");

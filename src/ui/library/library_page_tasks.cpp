@@ -6,6 +6,7 @@
 #include "base/signal.hpp"
 #include "ui/library/library_page.hpp"
 #include "ui/rules/system_rules.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
@@ -26,10 +27,7 @@ void showFailed(GtkProgressBar* bar, GtkLabel* status) {
 GtkWidget* LibraryPage::buildTasksSection() {
     tasksSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_widget_set_visible(tasksSection_, FALSE);
-    GtkWidget* heading = gtk_label_new(_("Tasks"));
-    gtk_label_set_xalign(GTK_LABEL(heading), 0);
-    gtk_widget_add_css_class(heading, "heading");
-    gtk_box_append(GTK_BOX(tasksSection_), heading);
+    gtk_box_append(GTK_BOX(tasksSection_), textLabel(_("Tasks"), {.classes = {"heading"}}));
     tasksList_ = GTK_LIST_BOX(gtk_list_box_new());
     gtk_list_box_set_selection_mode(tasksList_, GTK_SELECTION_NONE);
     gtk_widget_add_css_class(GTK_WIDGET(tasksList_), "cards-list");
@@ -48,25 +46,15 @@ LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
     TaskRow out;
     std::string title = taskTitle(view);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
-    gtk_widget_set_margin_top(box, 8);
-    gtk_widget_set_margin_bottom(box, 8);
+    setMargins(box, 12, 12, 8, 8);
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    out.title = GTK_LABEL(gtk_label_new(title.c_str()));
-    gtk_label_set_use_markup(out.title, FALSE);
-    gtk_label_set_xalign(out.title, 0);
-    gtk_label_set_ellipsize(out.title, PANGO_ELLIPSIZE_END);
-    gtk_widget_add_css_class(GTK_WIDGET(out.title), "heading");
+    out.title = GTK_LABEL(textLabel(title, {.classes = {"heading"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.title));
-    out.status = GTK_LABEL(gtk_label_new(_("Pending")));
-    gtk_label_set_use_markup(out.status, FALSE);
-    gtk_label_set_xalign(out.status, 1);
-    gtk_label_set_ellipsize(out.status, PANGO_ELLIPSIZE_END);
-    gtk_label_set_max_width_chars(out.status, StatusWidthChars);
+    out.status = GTK_LABEL(textLabel(_("Pending"), {.classes = {"dim-label", "caption"},
+                                                    .xalign = 1,
+                                                    .ellipsize = true,
+                                                    .maxChars = StatusWidthChars}));
     gtk_widget_set_hexpand(GTK_WIDGET(out.status), TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(out.status), "dim-label");
-    gtk_widget_add_css_class(GTK_WIDGET(out.status), "caption");
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.status));
     gtk_box_append(GTK_BOX(box), line);
     out.progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());

@@ -9,12 +9,12 @@
 #include "base/signal.hpp"
 #include "ui/fetch/icon_address.hpp"
 #include "ui/library/library_page.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int UpdateIconSize = 48;
 constexpr int UpdateIconTarget = 64;
 constexpr int UpdateButtonWidth = 96;
@@ -26,23 +26,13 @@ GtkWidget* listBox() {
     return list;
 }
 
-GtkWidget* ellipsized(const std::string& text) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_use_markup(GTK_LABEL(label), FALSE);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    return label;
-}
-
 }  // namespace
 
 GtkWidget* LibraryPage::buildUpdatesSection() {
     updatesSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_widget_set_visible(updatesSection_, FALSE);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    updatesTitle_ = GTK_LABEL(gtk_label_new(_("Pending Updates")));
-    gtk_label_set_xalign(updatesTitle_, 0);
-    gtk_widget_add_css_class(GTK_WIDGET(updatesTitle_), "heading");
+    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}}));
     gtk_widget_set_hexpand(GTK_WIDGET(updatesTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(updatesTitle_));
     updateAllBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Update All")));
@@ -114,10 +104,7 @@ void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPack
     std::string name = updateDisplayName(byID, update);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
-    gtk_widget_set_margin_top(box, 8);
-    gtk_widget_set_margin_bottom(box, 8);
+    setMargins(box, 12, 12, 8, 8);
 
     row.icon = GTK_IMAGE(gtk_image_new());
     gtk_image_set_pixel_size(row.icon, UpdateIconSize);
@@ -129,13 +116,10 @@ void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPack
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    row.name = GTK_LABEL(ellipsized(name));
-    gtk_widget_add_css_class(GTK_WIDGET(row.name), "heading");
+    row.name = GTK_LABEL(textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(text), GTK_WIDGET(row.name));
-    GtkWidget* meta = ellipsized(updateMetaText(update));
-    gtk_widget_add_css_class(meta, "dim-label");
-    gtk_widget_add_css_class(meta, "caption");
-    gtk_box_append(GTK_BOX(text), meta);
+    gtk_box_append(GTK_BOX(text),
+                   textLabel(updateMetaText(update), {.classes = {"dim-label", "caption"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -171,7 +155,7 @@ void LibraryPage::applyUpdateIcon(const std::map<std::string, const InstalledPac
     if (auto it = byID.find(row.update.PackageID); it != byID.end()) {
         url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
     }
-    rowIcons_.apply(row.icon, url, FallbackIcon);
+    rowIcons_.apply(row.icon, url, FallbackAppIcon);
 }
 
 void LibraryPage::onSingleUpdate(const std::string& key) {

@@ -7,6 +7,7 @@
 
 #include "storeapi/os_channel.hpp"
 #include "storeapi/timestamp.hpp"
+#include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
 
@@ -103,9 +104,9 @@ std::string osOpTitle(std::string_view type) {
 }
 
 std::string osOpFailure(std::string_view type, std::string_view error) {
-    std::string text = type == OpOSRollback ? _("Roll back failed") : _("Update failed");
-    if (!error.empty()) text += ": " + std::string(error);
-    return text;
+    bool rollback = type == OpOSRollback;
+    if (error.empty()) return rollback ? _("Roll back failed") : _("Update failed");
+    return formatWith(rollback ? _("Roll back failed: %s") : _("Update failed: %s"), error);
 }
 
 }  // namespace store::ui

@@ -8,6 +8,7 @@
 #include "storeapi/flatpakref.hpp"
 #include "ui/fetch/flatpakref_fetch.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/alerts.hpp"
 
 namespace store::ui {
 
@@ -22,7 +23,7 @@ using Opened = std::variant<Fetched, std::string>;
 
 Opened fetchAndParse(const std::string& source) {
     auto text = fetchFlatpakref(source);
-    if (!text) return _("Could not open flatpakref: ") + text.error().text();
+    if (!text) return formatWith(_("Could not open flatpakref: %s"), text.error().text());
     auto ref = ParseFlatpakRef(*text);
     if (!ref) return ref.error().text();
     return Fetched{std::move(*text), std::move(*ref)};
@@ -35,7 +36,7 @@ void install(PageHost& host, const std::string& text, const std::string& title, 
     runInBackground(
         host.alive(), [ctrl, text, scope] { return ctrl->InstallFlatpakref(Context::background(), text, scope); },
         [&host](Result<std::string> started) {
-            if (!started) host.toast(_("Install failed: ") + started.error().text());
+            if (!started) toastFailure(host, _("Install failed: %s"), started.error());
         });
 }
 
@@ -44,9 +45,9 @@ void presentConfirmation(PageHost& host, const std::string& text, const FlatpakR
         host.toast(_("Store daemons unavailable - cannot install"));
         return;
     }
-    std::string body = _("Application ID: ") + ref.Name;
-    if (!ref.SuggestRemoteName.empty()) body += "\n" + std::string(_("Repository: ")) + ref.SuggestRemoteName;
-    if (std::string server = urlHost(ref.URL); !server.empty()) body += "\n" + std::string(_("Source: ")) + server;
+    std::string body = formatWith(_("Application ID: %s"), ref.Name);
+    if (!ref.SuggestRemoteName.empty()) body += "\n" + formatWith(_("Repository: %s"), ref.SuggestRemoteName);
+    if (std::string server = urlHost(ref.URL); !server.empty()) body += "\n" + formatWith(_("Source: %s"), server);
 
     AdwDialog* dialog = adw_alert_dialog_new(formatWith(_("Install %s?"), ref.Title).c_str(), nullptr);
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);

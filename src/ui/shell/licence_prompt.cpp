@@ -8,6 +8,7 @@
 
 #include "base/signal.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/alerts.hpp"
 
 namespace store::ui {
 
@@ -25,7 +26,7 @@ std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const
                                                  const std::vector<std::string>& packages) {
     auto ctx = Context::background();
     if (auto accepted = ctrl.AcceptNixLicense(ctx, view.Scope, packages); !accepted) {
-        return _("Could not accept license: ") + accepted.error().text();
+        return formatWith(_("Could not accept license: %s"), accepted.error().text());
     }
     Result<std::string> retried;
     if (view.Type == OpInstall) {
@@ -37,7 +38,7 @@ std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const
     } else {
         return std::nullopt;
     }
-    if (!retried) return _("Retry failed: ") + retried.error().text();
+    if (!retried) return formatWith(_("Retry failed: %s"), retried.error().text());
     return std::nullopt;
 }
 
@@ -60,28 +61,26 @@ void showLicensePrompt(PageHost& host, const OperationView& view, const std::vec
                  packages.size() == 1 ? 1 : 2),
         lines);
 
-    AdwDialog* dialog = adw_alert_dialog_new(_("Accept package license?"), nullptr);
-    AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
-    adw_alert_dialog_set_body(alert, body.c_str());
-    adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
-    adw_alert_dialog_add_response(alert, "accept", _("Accept and Retry"));
-    adw_alert_dialog_set_response_appearance(alert, "accept", ADW_RESPONSE_SUGGESTED);
-    adw_alert_dialog_set_default_response(alert, "accept");
-    adw_alert_dialog_set_close_response(alert, "cancel");
     openQuestions().insert(view.ID);
-    connectSignal(dialog, "closed", [id = view.ID](AdwDialog*) { openQuestions().erase(openQuestions().find(id)); });
     // The dialog may be answered after the host is gone.
-    connectSignal(dialog, "response",
-                  host.alive().guard([&host, view, packages](AdwAlertDialog*, const char* response) {
-                      auto ctrl = host.controller();
-                      if (std::string_view(response) != "accept" || !ctrl) return;
-                      runInBackground(
-                          host.alive(), [ctrl, view, packages] { return acceptLicenseAndRetry(*ctrl, view, packages); },
-                          [&host](std::optional<std::string> failure) {
-                              if (failure) host.toast(*failure);
-                          });
-                  }));
-    adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
+    auto accept = host.alive().guard([&host, view, packages] {
+        auto ctrl = host.controller();
+        if (!ctrl) return;
+        runInBackground(
+            host.alive(), [ctrl, view, packages] { return acceptLicenseAndRetry(*ctrl, view, packages); },
+            [&host](std::optional<std::string> failure) {
+                if (failure) host.toast(*failure);
+            });
+    });
+    AdwDialog* dialog = ask(GTK_WIDGET(host.gtkWindow()),
+                            {.heading = _("Accept package license?"),
+                             .body = body,
+                             .response = "accept",
+                             .answer = _("Accept and Retry"),
+                             .appearance = ADW_RESPONSE_SUGGESTED,
+                             .answerIsDefault = true},
+                            std::move(accept));
+    connectSignal(dialog, "closed", [id = view.ID](AdwDialog*) { openQuestions().erase(openQuestions().find(id)); });
 }
 
 }  // namespace store::ui

@@ -9,7 +9,7 @@
 #include "ui/app_page/app_page.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/shell/flatpakref_prompt.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/shell/style.hpp"
 #include "ui/library/library_page.hpp"
 #include "ui/system/system_page.hpp"
 #include "ui/preferences/preferences.hpp"

@@ -13,17 +13,11 @@
 #include "ui/host/view.hpp"
 #include "ui/shell/window.hpp"
 #include "ui/shell/window_presenter.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
 namespace {
-
-GtkWidget* iconButton(GType type, const char* icon, const char* tooltip) {
-    GtkWidget* button = GTK_WIDGET(g_object_new(type, "icon-name", icon, nullptr));
-    gtk_widget_set_tooltip_text(button, tooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
-    return button;
-}
 
 void setBoolOnBreakpoint(AdwBreakpoint* breakpoint, GtkWidget* target, const char* property, bool value) {
     GValue v = G_VALUE_INIT;
@@ -90,7 +84,7 @@ GtkWidget* Window::buildRootPage() {
     // Only icon and label buttons are drawn flat in a header bar by themselves;
     // this one holds a stack, and must look like its neighbours.
     gtk_widget_add_css_class(GTK_WIDGET(refreshBtn_), "flat");
-    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), _("Refresh"));
+    setTooltipAndName(GTK_WIDGET(refreshBtn_), _("Refresh"));
     connectSignal(refreshBtn_, "clicked", alive_.guard([this](GtkButton*) { onRefresh(); }));
     adw_header_bar_pack_start(ADW_HEADER_BAR(header), GTK_WIDGET(refreshBtn_));
 

@@ -8,6 +8,7 @@
 #include "ui/host/view.hpp"
 #include "ui/shell/window.hpp"
 #include "ui/system/system_page.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
@@ -35,8 +36,7 @@ void Window::onViewChanged() {
     followSearchBar(bar);
     gtk_widget_set_visible(GTK_WIDGET(refreshBtn_), !refreshTip.empty());
     const char* tip = refreshTip.empty() ? _("Refresh") : refreshTip.c_str();
-    gtk_widget_set_tooltip_text(GTK_WIDGET(refreshBtn_), tip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(refreshBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, tip, -1);
+    setTooltipAndName(GTK_WIDGET(refreshBtn_), tip);
 
     if (ctrl_ && view != nullptr) view->activated();
 }

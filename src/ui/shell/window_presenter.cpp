@@ -9,6 +9,7 @@
 #include "ui/app_page/app_page.hpp"
 #include "ui/shell/licence_prompt.hpp"
 #include "ui/preferences/preferences.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/shell/window.hpp"
 
 namespace store::ui {
@@ -19,7 +20,7 @@ namespace {
 std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
     if (view.Error.empty()) return _("Operation failed");
-    return std::string(_("Operation failed: ")) + view.Error;
+    return formatWith(_("Operation failed: %s"), view.Error);
 }
 
 }  // namespace

@@ -5,38 +5,10 @@
 #include "base/signal.hpp"
 #include "ui/rules/system_rules.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/alerts.hpp"
 
 namespace store::ui {
 namespace {
-
-enum class Heading { Regular, Wide };
-
-// An alert with "Cancel" as its default and close response and one more answer.
-// libadwaita measures a heading wider than the alert at the alert's width,
-// warns, and then shows it a size smaller anyway; a Wide heading is given at
-// that smaller size from the start, which looks the same and warns of nothing.
-void ask(GtkWidget* parent, const std::string& heading, const std::string& body, const char* response,
-         const char* label, AdwResponseAppearance appearance, std::function<void()> confirm,
-         Heading size = Heading::Regular) {
-    AdwDialog* dialog = adw_alert_dialog_new(heading.c_str(), body.c_str());
-    AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
-    if (size == Heading::Wide) {
-        gchar* markup = g_markup_printf_escaped("<span size=\"smaller\">%s</span>", heading.c_str());
-        adw_alert_dialog_set_heading_use_markup(alert, TRUE);
-        adw_alert_dialog_set_heading(alert, markup);
-        g_free(markup);
-    }
-    adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
-    adw_alert_dialog_add_response(alert, response, label);
-    adw_alert_dialog_set_response_appearance(alert, response, appearance);
-    adw_alert_dialog_set_default_response(alert, "cancel");
-    adw_alert_dialog_set_close_response(alert, "cancel");
-    connectSignal(dialog, "response",
-                  [response = std::string(response), confirm = std::move(confirm)](AdwAlertDialog*, const char* got) {
-                      if (response == got) confirm();
-                  });
-    adw_dialog_present(dialog, parent);
-}
 
 GtkWidget* channelChoice(const OSChannel& channel, bool selected) {
     GtkWidget* row = adw_action_row_new();
@@ -75,23 +47,37 @@ void openChannelPicker(GtkWidget* parent, const OSChannel& selected, std::functi
 }
 
 void confirmUnstable(GtkWidget* parent, std::function<void()> confirm) {
-    ask(parent, _("Switch to Unstable?"),
-        _("Unstable gets the newest builds and can fail to boot. It's for testing. You can switch back anytime."),
-        "switch", _("Switch"), ADW_RESPONSE_DESTRUCTIVE, std::move(confirm));
+    ask(parent,
+        {.heading = _("Switch to Unstable?"),
+         .body = _("Unstable gets the newest builds and can fail to boot. It's for testing. You can switch back "
+                   "anytime."),
+         .response = "switch",
+         .answer = _("Switch"),
+         .appearance = ADW_RESPONSE_DESTRUCTIVE},
+        std::move(confirm));
 }
 
 void confirmRollback(GtkWidget* parent, const std::string& target, std::function<void()> confirm) {
-    std::string body = formatWith(
-        _("The system will return to %s on the next restart. Apps and files in your home directory are not affected."),
-        target);
-    ask(parent, _("Roll back the operating system?"), body, "rollback", _("Roll Back"), ADW_RESPONSE_DESTRUCTIVE,
-        std::move(confirm), Heading::Wide);
+    ask(parent,
+        {.heading = _("Roll back the operating system?"),
+         .body = formatWith(_("The system will return to %s on the next restart. Apps and files in your home "
+                              "directory are not affected."),
+                            target),
+         .response = "rollback",
+         .answer = _("Roll Back"),
+         .appearance = ADW_RESPONSE_DESTRUCTIVE,
+         .longHeading = true},
+        std::move(confirm));
 }
 
 void confirmRestart(GtkWidget* parent, std::function<void()> confirm) {
-    ask(parent, _("Restart now?"),
-        _("marrowdaleOS will restart to finish applying the staged update. Save your work first."), "restart",
-        _("Restart"), ADW_RESPONSE_SUGGESTED, std::move(confirm));
+    ask(parent,
+        {.heading = _("Restart now?"),
+         .body = _("marrowdaleOS will restart to finish applying the staged update. Save your work first."),
+         .response = "restart",
+         .answer = _("Restart"),
+         .appearance = ADW_RESPONSE_SUGGESTED},
+        std::move(confirm));
 }
 
 }  // namespace store::ui

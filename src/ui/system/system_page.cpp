@@ -6,8 +6,10 @@
 
 #include "base/signal.hpp"
 #include "core/errors.hpp"
-#include "ui/system/system_dialogs.hpp"
 #include "ui/rules/system_rules.hpp"
+#include "ui/system/system_dialogs.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 namespace {
@@ -24,8 +26,7 @@ AdwActionRow* plainRow(const char* title) {
 }
 
 GtkLabel* statusLabel() {
-    GtkWidget* label = gtk_label_new("");
-    gtk_widget_add_css_class(label, "dim-label");
+    GtkWidget* label = textLabel("", {.classes = {"dim-label"}});
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
     gtk_widget_set_visible(label, FALSE);
     return GTK_LABEL(label);
@@ -51,22 +52,12 @@ SystemPage::SystemPage(PageHost& host) : Page(host), root_(ADW_TOOLBAR_VIEW(adw_
     adw_toolbar_view_add_top_bar(root_, GTK_WIDGET(banner_));
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
-    gtk_widget_set_margin_top(box, 18);
-    gtk_widget_set_margin_bottom(box, 24);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
+    setMargins(box, 12, 12, 18, 24);
     gtk_box_append(GTK_BOX(box), buildChannelGroup());
     gtk_box_append(GTK_BOX(box), buildDeploymentsGroup());
     gtk_box_append(GTK_BOX(box), buildProgressCard());
 
-    GtkWidget* clamp = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), ClampWidth);
-    adw_clamp_set_child(ADW_CLAMP(clamp), box);
-    GtkWidget* scrolled = gtk_scrolled_window_new();
-    gtk_widget_set_vexpand(scrolled, TRUE);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), clamp);
-    adw_toolbar_view_set_content(root_, scrolled);
+    adw_toolbar_view_set_content(root_, scrolledColumn(box, ClampWidth));
 }
 
 GtkWidget* SystemPage::buildChannelGroup() {
@@ -118,21 +109,14 @@ GtkWidget* SystemPage::buildProgressCard() {
     gtk_widget_add_css_class(progress_, "card");
     gtk_widget_set_visible(progress_, FALSE);
     GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_margin_start(inner, 12);
-    gtk_widget_set_margin_end(inner, 12);
-    gtk_widget_set_margin_top(inner, 10);
-    gtk_widget_set_margin_bottom(inner, 10);
+    setMargins(inner, 12, 12, 10, 10);
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    progressTitle_ = GTK_LABEL(gtk_label_new(""));
-    gtk_widget_add_css_class(GTK_WIDGET(progressTitle_), "heading");
+    progressTitle_ = GTK_LABEL(textLabel("", {.classes = {"heading"}}));
     gtk_widget_set_halign(GTK_WIDGET(progressTitle_), GTK_ALIGN_START);
-    progressStatus_ = GTK_LABEL(gtk_label_new(""));
-    gtk_widget_add_css_class(GTK_WIDGET(progressStatus_), "dim-label");
-    gtk_widget_add_css_class(GTK_WIDGET(progressStatus_), "caption");
+    progressStatus_ = GTK_LABEL(
+        textLabel("", {.classes = {"dim-label", "caption"}, .ellipsize = true, .maxChars = ProgressStatusChars}));
     gtk_widget_set_halign(GTK_WIDGET(progressStatus_), GTK_ALIGN_END);
     gtk_widget_set_hexpand(GTK_WIDGET(progressStatus_), TRUE);
-    gtk_label_set_ellipsize(progressStatus_, PANGO_ELLIPSIZE_END);
-    gtk_label_set_max_width_chars(progressStatus_, ProgressStatusChars);
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(progressTitle_));
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(progressStatus_));
     progressBar_ = GTK_PROGRESS_BAR(gtk_progress_bar_new());
@@ -171,7 +155,7 @@ void SystemPage::onCheck() {
                         if (statusRequests_.isCurrent(token)) applyStatus(got);
                         setBusy(false);
                         host_.endRefreshSpin();
-                        if (!got) host_.toast(_("Could not check for updates: ") + got.error().text());
+                        if (!got) toastFailure(host_, _("Could not check for updates: %s"), got.error());
                     });
 }
 
@@ -252,31 +236,31 @@ void SystemPage::onBannerButton() {
     }
 }
 
-void SystemPage::startOperation(std::string_view type, std::string failurePrefix,
-                            std::function<Result<std::string>(FrontendController&)> start) {
+void SystemPage::startOperation(std::string_view type, const char* failureFormat,
+                                std::function<Result<std::string>(FrontendController&)> start) {
     auto ctrl = host_.controller();
     if (!ctrl || busy_) return;
     setBusy(true);
     beginProgress(type);
     runInBackground(alive_, [ctrl, start = std::move(start)] { return start(*ctrl); },
-                    [this, failurePrefix = std::move(failurePrefix)](Result<std::string> got) {
+                    [this, failureFormat](Result<std::string> got) {
                         if (got) return;
                         setBusy(false);
                         endProgress();
                         refresh();
-                        host_.toast(failurePrefix + got.error().text());
+                        toastFailure(host_, failureFormat, got.error());
                     });
 }
 
 void SystemPage::onUpgrade() {
-    startOperation(OpOSUpgrade, _("Could not start update: "),
+    startOperation(OpOSUpgrade, _("Could not start update: %s"),
                    [](FrontendController& ctrl) { return ctrl.OSUpgrade(Context::background()); });
 }
 
 void SystemPage::onRollback() {
     if (!host_.controller() || busy_ || !status_.Rollback) return;
     confirmRollback(dialogParent(), osDeploymentLabel(*status_.Rollback), alive_.guard([this] {
-        startOperation(OpOSRollback, _("Could not roll back: "),
+        startOperation(OpOSRollback, _("Could not roll back: %s"),
                        [](FrontendController& ctrl) { return ctrl.OSRollback(Context::background()); });
     }));
 }
@@ -296,7 +280,7 @@ void SystemPage::chooseChannel(const OSChannel& channel) {
 }
 
 void SystemPage::doSwitch(const OSChannel& channel) {
-    startOperation(OpOSSwitch, _("Could not switch channel: "), [channel](FrontendController& ctrl) {
+    startOperation(OpOSSwitch, _("Could not switch channel: %s"), [channel](FrontendController& ctrl) {
         return ctrl.OSSwitchChannel(Context::background(), channel);
     });
 }
@@ -309,7 +293,7 @@ void SystemPage::onRestart() {
         restarting_ = true;
         runInBackground(alive_, [ctrl] { return ctrl->Reboot(Context::background()); }, [this](Status done) {
             restarting_ = false;
-            if (!done) host_.toast(_("Could not restart: ") + done.error().text());
+            if (!done) toastFailure(host_, _("Could not restart: %s"), done.error());
         });
     }));
 }

@@ -58,8 +58,9 @@ private:
     void chooseChannel(const OSChannel& channel);
     void doSwitch(const OSChannel& channel);
     // Shows the progress card and starts the operation; a refusal to start is
-    // toasted after failurePrefix. Progress and completion come as operation events.
-    void startOperation(std::string_view type, std::string failurePrefix,
+    // toasted through failureFormat, whose "%s" takes the error. Progress and
+    // completion come as operation events.
+    void startOperation(std::string_view type, const char* failureFormat,
                         std::function<Result<std::string>(FrontendController&)> start);
     GtkWidget* dialogParent() const { return GTK_WIDGET(host_.gtkWindow()); }
 

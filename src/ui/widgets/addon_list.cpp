@@ -10,6 +10,7 @@
 #include "ui/rules/install_rules.hpp"
 #include "ui/widgets/icon_cache.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/status_stack.hpp"
 #include "ui/rules/text_rules.hpp"
 
@@ -140,10 +141,7 @@ void openAddonsDialog(PageHost& host, const Scope& scope, const Package& parent)
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
     gtk_widget_add_css_class(list, "boxed-list");
     gtk_widget_set_valign(list, GTK_ALIGN_START);
-    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
-                        gtk_widget_set_margin_bottom}) {
-        margin(list, 12);
-    }
+    setMargins(list, 12);
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_hexpand(scroller, TRUE);

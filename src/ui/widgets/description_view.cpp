@@ -4,7 +4,7 @@
 
 #include "base/signal.hpp"
 #include "ui/rules/description_rules.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 

@@ -3,45 +3,37 @@
 #include <adwaita.h>
 #include <glib/gi18n.h>
 
-#include "ui/widgets/addon_list.hpp"
-#include "ui/widgets/helpers.hpp"
-#include "ui/rules/install_rules.hpp"
 #include "ui/fetch/icon_address.hpp"
-#include "ui/widgets/icon_cache.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/rules/install_rules.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/addon_list.hpp"
+#include "ui/widgets/builders.hpp"
+#include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
 constexpr int HeroWidth = 280;
 // A card fills its grid column; its picture grows with it up to here.
 constexpr int HeroMaxWidth = 480;
 constexpr int HeroHeight = 160;
+// A card's texts are as wide as this whatever they say, so every card is alike.
+constexpr int HeadingChars = 18;
+constexpr int SummaryChars = 22;
 
 GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
     GtkWidget* image = gtk_image_new();
     gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
-    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackIcon);
+    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackAppIcon);
     return image;
 }
 
-GtkWidget* ellipsizedLabel(const std::string& text, int chars) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    gtk_label_set_width_chars(GTK_LABEL(label), chars);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
-    return label;
-}
-
 GtkWidget* statusLabel(const SearchResult& result) {
-    GtkWidget* label = gtk_label_new(result.Installed ? _("installed") : result.Backend.c_str());
+    GtkWidget* label = textLabel(result.Installed ? _("installed") : result.Backend,
+                                 {.classes = {"caption", result.Installed ? "accent" : "dim-label"}});
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
-    gtk_widget_add_css_class(label, "caption");
-    gtk_widget_add_css_class(label, result.Installed ? "accent" : "dim-label");
     return label;
 }
 
@@ -63,13 +55,14 @@ GtkWidget* cardText(const SearchResult& result) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(box, TRUE);
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
-    GtkWidget* heading = ellipsizedLabel(rowHeading(result), 18);
-    gtk_widget_add_css_class(heading, "heading");
-    GtkWidget* summary = ellipsizedLabel(cardSummary(result), 22);
-    gtk_widget_add_css_class(summary, "dim-label");
-    gtk_widget_add_css_class(summary, "caption");
-    gtk_box_append(GTK_BOX(box), heading);
-    gtk_box_append(GTK_BOX(box), summary);
+    gtk_box_append(GTK_BOX(box), textLabel(rowHeading(result), {.classes = {"heading"},
+                                                                .ellipsize = true,
+                                                                .widthChars = HeadingChars,
+                                                                .maxChars = HeadingChars}));
+    gtk_box_append(GTK_BOX(box), textLabel(cardSummary(result), {.classes = {"dim-label", "caption"},
+                                                                 .ellipsize = true,
+                                                                 .widthChars = SummaryChars,
+                                                                 .maxChars = SummaryChars}));
     return box;
 }
 
@@ -119,17 +112,11 @@ GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
     gtk_widget_set_hexpand(card, FALSE);
     gtk_widget_set_vexpand(card, FALSE);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
-    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
-                        gtk_widget_set_margin_bottom}) {
-        margin(card, CardGap / 2);
-    }
+    setMargins(card, CardGap / 2);
     gtk_box_append(GTK_BOX(card), buildCardHero(host, result));
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(row, 12);
-    gtk_widget_set_margin_end(row, 12);
-    gtk_widget_set_margin_top(row, 10);
-    gtk_widget_set_margin_bottom(row, 12);
+    setMargins(row, 12, 12, 10, 12);
     GtkWidget* icon = iconImage(host, result, 40, 64);
     gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(row), icon);

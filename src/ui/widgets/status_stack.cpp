@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include "base/signal.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
@@ -38,9 +39,7 @@ GtkWidget* spinnerOver(const std::string& text) {
     gtk_widget_set_size_request(spinner, 32, 32);
     gtk_spinner_start(GTK_SPINNER(spinner));
     gtk_box_append(GTK_BOX(box), spinner);
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_widget_add_css_class(label, "dim-label");
-    gtk_box_append(GTK_BOX(box), label);
+    gtk_box_append(GTK_BOX(box), textLabel(text, {.classes = {"dim-label"}}));
     return box;
 }
 

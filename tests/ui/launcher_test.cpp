@@ -1,14 +1,14 @@
-// Lookups the pages share, against desktop entries of the test's own data
+// Finding the installed application of a hit, against desktop entries of the test's own data
 // directory (XDG_DATA_HOME names tests/fixtures/desktop).
 
 #include <gtest/gtest.h>
 
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 namespace {
 
-TEST(Helpers, DesktopAppInfoTakesTheFirstCandidateThatIsInstalled) {
+TEST(Launcher, DesktopAppInfoTakesTheFirstCandidateThatIsInstalled) {
     struct Case {
         const char* name;
         std::string appID, id, packageName;
