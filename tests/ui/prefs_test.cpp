@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "core/errors.hpp"
+#include "base/gobject_ptr.hpp"
 #include "storeapi/bus_call.hpp"
+#include "support/call_gate.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
@@ -143,7 +145,9 @@ protected:
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     Daemons daemons{*ctrl};
     FakeHost host;
-    ui::Preferences page{host};
+    // The window's part; a test may let it go before the dialog and the host.
+    std::unique_ptr<ui::Preferences> owned = std::make_unique<ui::Preferences>(host);
+    ui::Preferences& page = *owned;
     // An empty interval is "Manually".
     guint expectedInterval = 3;
 };
@@ -229,6 +233,59 @@ TEST_F(PrefsTest, AReplyAfterTheDialogClosedIsDropped) {
     // A fresh opening works as before.
     expectedInterval = 1;
     openDialog();
+}
+
+TEST_F(PrefsTest, ClosingWithAWriteQueuedAndARepositoryReplyPendingTouchesNothingAfter) {
+    CallGate gate;
+    std::atomic<int> lists = 0;
+    std::atomic<int> reads = 0;
+    ON_CALL(*ctrl, ListRepositories(_, _, _)).WillByDefault([&](const Context&, const Backend&, const Scope&) {
+        ++lists;
+        gate.pass();
+    });
+    EXPECT_CALL(*ctrl, AddRepository(_, "nix", "user", "Extras", "https://extras.example/repo"))
+        .WillOnce([&](auto&&...) {
+            gate.pass();
+            return Result<bool>(true);
+        });
+    gtk_window_present(host.gtkWindow());
+    GtkWidget* dialog = openSubpage(openDialog(), "Nix", "User", "Allow unfree packages");
+    ASSERT_TRUE(runUntil([&] { return lists == 1; }));
+
+    // An added repository: once answered, it would reload the subpage's list.
+    g_signal_emit_by_name(findWidget(dialog,
+                                     [](GtkWidget* w) {
+                                         return GTK_IS_BUTTON(w) &&
+                                                g_strcmp0(gtk_widget_get_tooltip_text(w), "Add Repository") == 0;
+                                     }),
+                          "clicked");
+    GtkWidget* alert = visibleDialog();
+    ASSERT_TRUE(ADW_IS_ALERT_DIALOG(alert));
+    gtk_editable_set_text(GTK_EDITABLE(findRow(alert, "Name")), "Extras");
+    gtk_editable_set_text(GTK_EDITABLE(findRow(alert, "URL")), "https://extras.example/repo");
+    g_signal_emit_by_name(alert, "response", "add");
+    adw_dialog_force_close(ADW_DIALOG(alert));
+    // A policy write queued behind it: its failure would redraw the switches.
+    daemons.writeFailures = {{"user", Error("read-only file system")}};
+    gtk_switch_set_active(rowSwitch(findRow(dialog, "Allow unfree packages")), TRUE);
+
+    // The window's part goes, and the dialog and its subpage with it.
+    GObjectWeak<GtkWidget> gone(dialog);
+    owned.reset();
+    ASSERT_TRUE(runUntil([&] { return !gone.get(); }));
+    ON_CALL(*ctrl, GetDaemonSettings(_, _)).WillByDefault([&](const Context&, const Scope&) {
+        ++reads;
+        return Result<DaemonSettings>(DaemonSettings{});
+    });
+
+    gate.open();
+    // The answers still reach the window.
+    ASSERT_TRUE(runUntil([&] { return toasted("Could not save settings: read-only file system"); }));
+    EXPECT_TRUE(toasted("Repository added"));
+    // Neither the reload nor the redraw ran.
+    runUntil([] { return false; }, 100ms);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(reads, 1);  // the policy write's own read
 }
 
 TEST_F(PrefsTest, AListOfAnotherRequestOrScopeIsDropped) {
@@ -351,7 +408,7 @@ class CleanUpTest : public PrefsTest {
 protected:
     // Opens the clean-up dialog, picks choice (or leaves it), and answers.
     void cleanUp(std::optional<guint> choice, const char* response, std::optional<guint> expectShown = std::nullopt) {
-        ui::promptCleanUp(page);
+        ui::promptCleanUp(host, page.state());
         GtkWidget* alert = nullptr;
         ASSERT_TRUE(runUntil([&] { return ADW_IS_ALERT_DIALOG(alert = visibleDialog()); }));
         GtkWidget* row = findRow(alert, "Remove rollback history");
