@@ -7,18 +7,18 @@
 #include <future>
 #include <mutex>
 
-#include "core/errors.hpp"
 #include "base/gobject_ptr.hpp"
+#include "core/errors.hpp"
 #include "storeapi/bus_call.hpp"
 #include "support/call_gate.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/preferences/clean_up.hpp"
+#include "ui/preferences/preferences.hpp"
 #include "ui/preferences/preferences_dialog.hpp"
 #include "ui/preferences/settings_writer.hpp"
 #include "ui/preferences/source_subpage.hpp"
-#include "ui/preferences/preferences.hpp"
 
 namespace store::testing {
 namespace {
@@ -125,9 +125,7 @@ protected:
         return row != nullptr && adw_combo_row_get_selected(ADW_COMBO_ROW(row)) == expectedInterval &&
                gtk_widget_get_visible(findGroup(dialog, "Source Priority"));
     }
-    GtkWidget* visibleDialog() {
-        return GTK_WIDGET(adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow())));
-    }
+    GtkWidget* visibleDialog() { return GTK_WIDGET(adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()))); }
     // Opens the subpage of backend in scope and waits for its settings, when it has some.
     GtkWidget* openSubpage(GtkWidget* dialog, const std::string& group, const char* scope, const char* ready) {
         GtkWidget* groupWidget = findGroup(dialog, group);
@@ -138,9 +136,7 @@ protected:
         EXPECT_TRUE(runUntil([&] { return ready == nullptr || findRow(dialog, ready) != nullptr; })) << ready;
         return dialog;
     }
-    bool toasted(const std::string& text) {
-        return std::ranges::find(host.toasts, text) != host.toasts.end();
-    }
+    bool toasted(const std::string& text) { return std::ranges::find(host.toasts, text) != host.toasts.end(); }
 
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     Daemons daemons{*ctrl};
@@ -288,6 +284,15 @@ TEST_F(PrefsTest, ClosingWithAWriteQueuedAndARepositoryReplyPendingTouchesNothin
     EXPECT_EQ(reads, 1);  // the policy write's own read
 }
 
+TEST_F(PrefsTest, ASubpageThatOutlivesTheWindowsPartStillSaves) {
+    GtkWidget* dialog = openSubpage(openDialog(), "Nix", "User", "Allow unfree packages");
+    // Something else still holds the dialog when the window's part goes.
+    auto held = GObjectPtr<GtkWidget>::ref(dialog);
+    owned.reset();
+    gtk_switch_set_active(rowSwitch(findRow(dialog, "Allow unfree packages")), TRUE);
+    ASSERT_TRUE(runUntil([&] { return daemons.doc("user").Backend.Nix.AllowUnfree; }));
+}
+
 TEST_F(PrefsTest, AListOfAnotherRequestOrScopeIsDropped) {
     std::vector<std::tuple<Backend, Scope, RequestTokens::Token>> asked;
     std::mutex mu;
@@ -395,9 +400,11 @@ TEST_F(PrefsTest, TheTokenIsSentTrimmedOnceAndLeavesTheEntry) {
     g_signal_emit_by_name(entry, "apply");
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "");
     GtkWidget* remove = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (remove = findWidget(dialog, [](GtkWidget* w) {
-                                   return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Remove") == 0;
-                               })) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] {
+        return (remove = findWidget(dialog, [](GtkWidget* w) {
+                    return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Remove") == 0;
+                })) != nullptr;
+    }));
     EXPECT_EQ(findRow(dialog, "Token"), nullptr);
     g_signal_emit_by_name(remove, "clicked");
     ASSERT_TRUE(runUntil([&] { return findRow(dialog, "Token") != nullptr; }));
