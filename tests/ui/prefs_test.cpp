@@ -7,16 +7,18 @@
 #include <future>
 #include <mutex>
 
+#include "base/gobject_ptr.hpp"
 #include "core/errors.hpp"
 #include "storeapi/bus_call.hpp"
+#include "support/call_gate.hpp"
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/preferences/clean_up.hpp"
+#include "ui/preferences/preferences.hpp"
 #include "ui/preferences/preferences_dialog.hpp"
 #include "ui/preferences/settings_writer.hpp"
 #include "ui/preferences/source_subpage.hpp"
-#include "ui/preferences/preferences.hpp"
 
 namespace store::testing {
 namespace {
@@ -123,9 +125,7 @@ protected:
         return row != nullptr && adw_combo_row_get_selected(ADW_COMBO_ROW(row)) == expectedInterval &&
                gtk_widget_get_visible(findGroup(dialog, "Source Priority"));
     }
-    GtkWidget* visibleDialog() {
-        return GTK_WIDGET(adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow())));
-    }
+    GtkWidget* visibleDialog() { return GTK_WIDGET(adw_window_get_visible_dialog(ADW_WINDOW(host.gtkWindow()))); }
     // Opens the subpage of backend in scope and waits for its settings, when it has some.
     GtkWidget* openSubpage(GtkWidget* dialog, const std::string& group, const char* scope, const char* ready) {
         GtkWidget* groupWidget = findGroup(dialog, group);
@@ -136,14 +136,14 @@ protected:
         EXPECT_TRUE(runUntil([&] { return ready == nullptr || findRow(dialog, ready) != nullptr; })) << ready;
         return dialog;
     }
-    bool toasted(const std::string& text) {
-        return std::ranges::find(host.toasts, text) != host.toasts.end();
-    }
+    bool toasted(const std::string& text) { return std::ranges::find(host.toasts, text) != host.toasts.end(); }
 
     std::shared_ptr<NiceMock<MockFrontendController>> ctrl = std::make_shared<NiceMock<MockFrontendController>>();
     Daemons daemons{*ctrl};
     FakeHost host;
-    ui::Preferences page{host};
+    // The window's part; a test may let it go before the dialog and the host.
+    std::unique_ptr<ui::Preferences> owned = std::make_unique<ui::Preferences>(host);
+    ui::Preferences& page = *owned;
     // An empty interval is "Manually".
     guint expectedInterval = 3;
 };
@@ -229,6 +229,68 @@ TEST_F(PrefsTest, AReplyAfterTheDialogClosedIsDropped) {
     // A fresh opening works as before.
     expectedInterval = 1;
     openDialog();
+}
+
+TEST_F(PrefsTest, ClosingWithAWriteQueuedAndARepositoryReplyPendingTouchesNothingAfter) {
+    CallGate gate;
+    std::atomic<int> lists = 0;
+    std::atomic<int> reads = 0;
+    ON_CALL(*ctrl, ListRepositories(_, _, _)).WillByDefault([&](const Context&, const Backend&, const Scope&) {
+        ++lists;
+        gate.pass();
+    });
+    EXPECT_CALL(*ctrl, AddRepository(_, "nix", "user", "Extras", "https://extras.example/repo"))
+        .WillOnce([&](auto&&...) {
+            gate.pass();
+            return Result<bool>(true);
+        });
+    gtk_window_present(host.gtkWindow());
+    GtkWidget* dialog = openSubpage(openDialog(), "Nix", "User", "Allow unfree packages");
+    ASSERT_TRUE(runUntil([&] { return lists == 1; }));
+
+    // An added repository: once answered, it would reload the subpage's list.
+    g_signal_emit_by_name(findWidget(dialog,
+                                     [](GtkWidget* w) {
+                                         return GTK_IS_BUTTON(w) &&
+                                                g_strcmp0(gtk_widget_get_tooltip_text(w), "Add Repository") == 0;
+                                     }),
+                          "clicked");
+    GtkWidget* alert = visibleDialog();
+    ASSERT_TRUE(ADW_IS_ALERT_DIALOG(alert));
+    gtk_editable_set_text(GTK_EDITABLE(findRow(alert, "Name")), "Extras");
+    gtk_editable_set_text(GTK_EDITABLE(findRow(alert, "URL")), "https://extras.example/repo");
+    g_signal_emit_by_name(alert, "response", "add");
+    adw_dialog_force_close(ADW_DIALOG(alert));
+    // A policy write queued behind it: its failure would redraw the switches.
+    daemons.writeFailures = {{"user", Error("read-only file system")}};
+    gtk_switch_set_active(rowSwitch(findRow(dialog, "Allow unfree packages")), TRUE);
+
+    // The window's part goes, and the dialog and its subpage with it.
+    GObjectWeak<GtkWidget> gone(dialog);
+    owned.reset();
+    ASSERT_TRUE(runUntil([&] { return !gone.get(); }));
+    ON_CALL(*ctrl, GetDaemonSettings(_, _)).WillByDefault([&](const Context&, const Scope&) {
+        ++reads;
+        return Result<DaemonSettings>(DaemonSettings{});
+    });
+
+    gate.open();
+    // The answers still reach the window.
+    ASSERT_TRUE(runUntil([&] { return toasted("Could not save settings: read-only file system"); }));
+    EXPECT_TRUE(toasted("Repository added"));
+    // Neither the reload nor the redraw ran.
+    runUntil([] { return false; }, 100ms);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(reads, 1);  // the policy write's own read
+}
+
+TEST_F(PrefsTest, ASubpageThatOutlivesTheWindowsPartStillSaves) {
+    GtkWidget* dialog = openSubpage(openDialog(), "Nix", "User", "Allow unfree packages");
+    // Something else still holds the dialog when the window's part goes.
+    auto held = GObjectPtr<GtkWidget>::ref(dialog);
+    owned.reset();
+    gtk_switch_set_active(rowSwitch(findRow(dialog, "Allow unfree packages")), TRUE);
+    ASSERT_TRUE(runUntil([&] { return daemons.doc("user").Backend.Nix.AllowUnfree; }));
 }
 
 TEST_F(PrefsTest, AListOfAnotherRequestOrScopeIsDropped) {
@@ -338,9 +400,11 @@ TEST_F(PrefsTest, TheTokenIsSentTrimmedOnceAndLeavesTheEntry) {
     g_signal_emit_by_name(entry, "apply");
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "");
     GtkWidget* remove = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (remove = findWidget(dialog, [](GtkWidget* w) {
-                                   return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Remove") == 0;
-                               })) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] {
+        return (remove = findWidget(dialog, [](GtkWidget* w) {
+                    return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Remove") == 0;
+                })) != nullptr;
+    }));
     EXPECT_EQ(findRow(dialog, "Token"), nullptr);
     g_signal_emit_by_name(remove, "clicked");
     ASSERT_TRUE(runUntil([&] { return findRow(dialog, "Token") != nullptr; }));
@@ -351,7 +415,7 @@ class CleanUpTest : public PrefsTest {
 protected:
     // Opens the clean-up dialog, picks choice (or leaves it), and answers.
     void cleanUp(std::optional<guint> choice, const char* response, std::optional<guint> expectShown = std::nullopt) {
-        ui::promptCleanUp(page);
+        ui::promptCleanUp(host, page.state());
         GtkWidget* alert = nullptr;
         ASSERT_TRUE(runUntil([&] { return ADW_IS_ALERT_DIALOG(alert = visibleDialog()); }));
         GtkWidget* row = findRow(alert, "Remove rollback history");

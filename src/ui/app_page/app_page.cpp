@@ -7,6 +7,7 @@
 #include "base/signal.hpp"
 #include "ui/fetch/icon_address.hpp"
 #include "ui/rules/app_page_rules.hpp"
+#include "ui/rules/backend_traits.hpp"
 #include "ui/rules/install_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/helpers.hpp"
@@ -284,7 +285,7 @@ void AppPage::applyPackage(const Package& package) {
     gtk_widget_set_visible(GTK_WIDGET(summary_), !package.Summary.empty());
     gtk_label_set_text(meta_, appPageMetaText(package).c_str());
     gtk_label_set_text(nixAttr_, package.ID.c_str());
-    gtk_widget_set_visible(GTK_WIDGET(nixAttr_), package.Backend == "nix" && !package.ID.empty());
+    gtk_widget_set_visible(GTK_WIDGET(nixAttr_), backendTraits(package.Backend).packageSets && !package.ID.empty());
     renderDescription(package);
     applyDeveloper(package);
     applySupport(package);

@@ -2,8 +2,11 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
+
 #include "base/signal.hpp"
 #include "ui/preferences/settings_writer.hpp"
+#include "ui/rules/backend_traits.hpp"
 #include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
@@ -26,9 +29,8 @@ CleanUp writeThenClean(FrontendController& ctrl, std::optional<std::int64_t> day
         ctrl.Clean(ctx, "");
         return done;
     }
-    done.writes = writeSettings(ctrl, BothScopes, [value = *days](DaemonSettings& settings) {
-        settings.Backend.Nix.KeepHistoryDays = value;
-    });
+    done.writes = writeSettings(
+        ctrl, BothScopes, [value = *days](DaemonSettings& settings) { settings.Backend.Nix.KeepHistoryDays = value; });
     std::vector<Scope> clean;
     for (const auto& write : done.writes) (write.error ? done.skipped : clean).push_back(write.scope);
     if (done.skipped.empty()) {
@@ -39,22 +41,29 @@ CleanUp writeThenClean(FrontendController& ctrl, std::optional<std::int64_t> day
     return done;
 }
 
-void startCleanUp(Preferences& owner, std::optional<std::int64_t> days) {
-    auto ctrl = owner.host().controller();
+void startCleanUp(PageHost& host, PreferencesState& state, std::optional<std::int64_t> days) {
+    auto ctrl = host.controller();
     if (!ctrl) return;
-    owner.host().toast(_("Cleaning up..."));
-    PageHost& host = owner.host();
-    owner.writes().run(
+    host.toast(_("Cleaning up..."));
+    state.writes().run(
         host.alive(), [ctrl, days] { return writeThenClean(*ctrl, days); },
         [&host](CleanUp done) {
             for (const auto& error : writeErrors(done.writes)) host.toast(_("Could not save setting: ") + error.text());
             for (const auto& scope : done.skipped) {
-                host.toast(formatWith(_("Not cleaned for %s: the history length could not be saved"), scopeAudience(scope)));
+                host.toast(
+                    formatWith(_("Not cleaned for %s: the history length could not be saved"), scopeAudience(scope)));
             }
         });
 }
 
-void presentCleanUp(Preferences& owner, std::optional<std::int64_t> stored) {
+// Whether a reported backend keeps history that a clean-up can remove.
+bool historyKept(const PreferencesState& state) {
+    return std::ranges::any_of(state.groups(), [](const BackendGroup& group) {
+        return group.available && backendTraits(group.backend).rollbackHistory;
+    });
+}
+
+void presentCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state, std::optional<std::int64_t> stored) {
     AdwDialog* dialog = adw_alert_dialog_new(
         _("Free up disk space?"), _("This removes unused runtimes, orphaned files, old cached downloads, and previous "
                                     "package versions across your sources."));
@@ -62,18 +71,20 @@ void presentCleanUp(Preferences& owner, std::optional<std::int64_t> stored) {
     auto initial = stored ? historyIndex(*choices, *stored) : std::nullopt;
     AdwComboRow* row = nullptr;
     GtkWidget* group = adw_preferences_group_new();
-    if (owner.available("nix") && !stored) {
+    if (historyKept(*state) && !stored) {
         // Without the stored length no choice is offered: any would pass
         // for the current one, and cleaning could remove history meant to stay.
         GtkWidget* unread = adw_action_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(unread), _("Remove rollback history"));
-        adw_action_row_set_subtitle(ADW_ACTION_ROW(unread), _("The current setting could not be read; it stays as it is."));
+        adw_action_row_set_subtitle(ADW_ACTION_ROW(unread),
+                                    _("The current setting could not be read; it stays as it is."));
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), unread);
         adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), group);
-    } else if (owner.available("nix")) {
+    } else if (historyKept(*state)) {
         row = ADW_COMBO_ROW(adw_combo_row_new());
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Remove rollback history"));
-        adw_action_row_set_subtitle(ADW_ACTION_ROW(row), _("Previous versions of your Nix profiles, kept for rolling back."));
+        adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
+                                    _("Previous versions of your Nix profiles, kept for rolling back."));
         GtkStringList* model = gtk_string_list_new(nullptr);
         for (const auto& choice : *choices) gtk_string_list_append(model, choice.label.c_str());
         adw_combo_row_set_model(row, G_LIST_MODEL(model));
@@ -87,27 +98,27 @@ void presentCleanUp(Preferences& owner, std::optional<std::int64_t> stored) {
     adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), "clean");
     adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), "cancel");
     connectSignal(dialog, "response",
-                  owner.alive().guard([&owner, row, choices, initial](AdwAlertDialog*, const char* response) {
+                  host.alive().guard([&host, state, row, choices, initial](AdwAlertDialog*, const char* response) {
                       if (g_strcmp0(response, "clean") != 0) return;
                       std::optional<std::int64_t> days;
                       if (row != nullptr) {
                           guint selected = adw_combo_row_get_selected(row);
                           if (selected < choices->size() && selected != initial) days = (*choices)[selected].days;
                       }
-                      startCleanUp(owner, days);
+                      startCleanUp(host, *state, days);
                   }));
-    adw_dialog_present(dialog, GTK_WIDGET(owner.host().gtkWindow()));
+    adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
 }
 
 }  // namespace
 
-void promptCleanUp(Preferences& owner) {
-    auto ctrl = owner.host().controller();
+void promptCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state) {
+    auto ctrl = host.controller();
     if (!ctrl) return;
     runInBackground(
-        owner.alive(), [ctrl] { return ctrl->GetDaemonSettings(Context::background(), "user"); },
-        [&owner](Result<DaemonSettings> settings) {
-            presentCleanUp(owner, settings ? std::optional(settings->Backend.Nix.KeepHistoryDays) : std::nullopt);
+        host.alive(), [ctrl] { return ctrl->GetDaemonSettings(Context::background(), "user"); },
+        [&host, state = std::move(state)](Result<DaemonSettings> settings) {
+            presentCleanUp(host, state, settings ? std::optional(settings->Backend.Nix.KeepHistoryDays) : std::nullopt);
         });
 }
 

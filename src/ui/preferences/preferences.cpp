@@ -1,28 +1,25 @@
 #include "ui/preferences/preferences.hpp"
 
-#include <algorithm>
-
 #include "ui/preferences/preferences_dialog.hpp"
-#include "ui/shell/window.hpp"
 
 namespace store::ui {
 
 Preferences::Preferences(PageHost& host) : Page(host) {}
 
 Preferences::~Preferences() {
-    // The dialog's object refers to this one; it must not outlive it.
+    // The dialog goes with the window's part, as it always did.
     if (open_ != nullptr) adw_dialog_force_close(ADW_DIALOG(open_->widget()));
 }
 
 void Preferences::present() {
     if (!host_.controller() || open_ != nullptr) return;
-    PreferencesDialog::open(*this);
+    open_ = PreferencesDialog::open(host_, state_);
+    // Closed, or finalized with the window before it could be.
+    open_->onGone(alive_.guard([this] { open_ = nullptr; }));
 }
 
 void Preferences::showBackends(RequestTokens::Token, const std::vector<BackendInfo>& backends) {
-    groups_ = groupBackends(backends);
-    infoByKey_.clear();
-    for (const auto& info : backends) infoByKey_[srcKey(info.Backend, info.Scope)] = info;
+    state_->setBackends(backends);
     if (open_ != nullptr) {
         open_->populateSources();
         open_->renderPriority();
@@ -32,22 +29,6 @@ void Preferences::showBackends(RequestTokens::Token, const std::vector<BackendIn
 void Preferences::showRepositories(RequestTokens::Token tag, const Backend& backend,
                                    const std::vector<Repository>& repositories) {
     if (open_ != nullptr) open_->showRepositories(tag, backend, repositories);
-}
-
-BackendInfo Preferences::info(const Backend& backend, const Scope& scope) const {
-    auto found = infoByKey_.find(srcKey(backend, scope));
-    return found != infoByKey_.end() ? found->second : BackendInfo{};
-}
-
-bool Preferences::available(const Backend& backend) const {
-    return std::ranges::any_of(infoByKey_, [&](const auto& entry) {
-        return entry.second.Backend == backend && entry.second.Available;
-    });
-}
-
-void Preferences::sourceSwitched(const Backend& backend, const Scope& scope, bool enabled) {
-    if (auto found = infoByKey_.find(srcKey(backend, scope)); found != infoByKey_.end()) found->second.Disabled = !enabled;
-    host_.setSourceDisabled(backend, scope, !enabled);
 }
 
 }  // namespace store::ui

@@ -5,9 +5,12 @@
 
 #include <glib/gi18n.h>
 
+#include <utility>
+
 #include "base/signal.hpp"
 #include "ui/preferences/clean_up.hpp"
 #include "ui/preferences/source_subpage.hpp"
+#include "ui/rules/backend_traits.hpp"
 #include "ui/widgets/widget_owned.hpp"
 
 namespace store::ui {
@@ -36,22 +39,20 @@ GtkWidget* moveButton(const char* icon, const char* tooltip, bool sensitive) {
 
 }  // namespace
 
-PreferencesDialog* PreferencesDialog::open(Preferences& owner) {
-    auto* self = new PreferencesDialog(owner);
+PreferencesDialog* PreferencesDialog::open(PageHost& host, std::shared_ptr<PreferencesState> state) {
+    auto* self = new PreferencesDialog(host, std::move(state));
     ownByWidget(GTK_WIDGET(self->dialog_), std::unique_ptr<PreferencesDialog>(self));
-    adw_dialog_present(ADW_DIALOG(self->dialog_), GTK_WIDGET(owner.host().gtkWindow()));
+    adw_dialog_present(ADW_DIALOG(self->dialog_), GTK_WIDGET(host.gtkWindow()));
     return self;
 }
 
-PreferencesDialog::PreferencesDialog(Preferences& owner)
-    : owner_(owner), ownerWatch_(owner.alive().watch()), host_(owner.host()) {
+PreferencesDialog::PreferencesDialog(PageHost& host, std::shared_ptr<PreferencesState> state)
+    : host_(host), state_(std::move(state)) {
     dialog_ = ADW_PREFERENCES_DIALOG(adw_preferences_dialog_new());
     adw_dialog_set_title(ADW_DIALOG(dialog_), _("Preferences"));
     adw_dialog_set_content_width(ADW_DIALOG(dialog_), ContentWidth);
     adw_dialog_set_content_height(ADW_DIALOG(dialog_), ContentHeight);
-    connectSignal(dialog_, "closed", owner_.alive().guard([this](AdwDialog*) {
-        if (owner_.openDialog() == this) owner_.setOpenDialog(nullptr);
-    }));
+    connectSignal(dialog_, "closed", [this](AdwDialog*) { gone(); });
 
     adw_preferences_dialog_add(dialog_, ADW_PREFERENCES_PAGE(buildGeneralPage()));
 
@@ -61,26 +62,26 @@ PreferencesDialog::PreferencesDialog(Preferences& owner)
     adw_preferences_page_set_description(
         srcPage_, _("Package backends on this system. Open one to manage its settings and repositories."));
     adw_preferences_dialog_add(dialog_, srcPage_);
-    owner_.setOpenDialog(this);
-    if (!owner_.groups().empty()) populateSources();
+    if (!state_->groups().empty()) populateSources();
 
-    runInBackground(alive_, [ctrl = host_.controller()] { ctrl->ListBackends(Context::background()); }, [] {});
+    runInBackground(
+        alive_, [ctrl = host_.controller()] { ctrl->ListBackends(Context::background()); }, [] {});
     loadGeneral();
 }
 
 PreferencesDialog::~PreferencesDialog() {
-    // The widget may be finalized after the window let go of its part.
-    if (ownerWatch_.alive() && owner_.openDialog() == this) owner_.setOpenDialog(nullptr);
+    // The widget may be finalized without having been closed, with the window.
+    gone();
 }
 
-SourceSubpage* PreferencesDialog::subpage() const {
-    return subpageWatch_.alive() ? subpage_ : nullptr;
+void PreferencesDialog::gone() {
+    if (auto told = std::exchange(gone_, nullptr)) told();
 }
 
 // ---- General page ----
 
 GtkWidget* PreferencesDialog::buildGeneralPage() {
-    generalBlock_ = true;
+    auto quiet = updating_.hold();
     GtkWidget* page = adw_preferences_page_new();
     adw_preferences_page_set_title(ADW_PREFERENCES_PAGE(page), _("General"));
     adw_preferences_page_set_icon_name(ADW_PREFERENCES_PAGE(page), "preferences-system-symbolic");
@@ -96,17 +97,16 @@ GtkWidget* PreferencesDialog::buildGeneralPage() {
     adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), priorityGroup_);
 
     adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(buildStorageGroup()));
-    generalBlock_ = false;
     return page;
 }
 
 GtkWidget* PreferencesDialog::settingRow(const char* title, const char* subtitle, std::vector<Scope> scopes,
-                                   void (*apply)(DaemonSettings&, bool)) {
+                                         void (*apply)(DaemonSettings&, bool)) {
     GtkWidget* row = adw_switch_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), title);
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), subtitle);
     connectSignal(row, "notify::active", [this, scopes = std::move(scopes), apply](GObject* object, GParamSpec*) {
-        if (generalBlock_) return;
+        if (updating_) return;
         bool active = adw_switch_row_get_active(ADW_SWITCH_ROW(object));
         updateSettings(scopes, [apply, active](DaemonSettings& settings) { apply(settings, active); });
     });
@@ -126,7 +126,7 @@ GtkWidget* PreferencesDialog::buildUpdatesGroup() {
     adw_combo_row_set_model(intervalRow_, G_LIST_MODEL(model));
     g_object_unref(model);
     connectSignal(intervalRow_, "notify::selected", [this](GObject*, GParamSpec*) {
-        if (generalBlock_) return;
+        if (updating_) return;
         auto index = adw_combo_row_get_selected(intervalRow_);
         if (index >= intervalChoices().size()) return;
         std::string value = intervalChoices()[index].value;
@@ -134,8 +134,9 @@ GtkWidget* PreferencesDialog::buildUpdatesGroup() {
     });
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(intervalRow_));
 
-    notifyRow_ = ADW_SWITCH_ROW(settingRow(_("Update notifications"), _("Show a notification when updates are available."),
-                                           UserOnly, [](DaemonSettings& s, bool on) { s.Poller.Notify = on; }));
+    notifyRow_ =
+        ADW_SWITCH_ROW(settingRow(_("Update notifications"), _("Show a notification when updates are available."),
+                                  UserOnly, [](DaemonSettings& s, bool on) { s.Poller.Notify = on; }));
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(notifyRow_));
     autoRow_ = ADW_SWITCH_ROW(settingRow(_("Install updates automatically"),
                                          _("Apply updates in the background when they are found."), BothScopes,
@@ -157,7 +158,7 @@ GtkWidget* PreferencesDialog::buildOSGroup() {
                                            SystemOnly, [](DaemonSettings& s, bool on) { s.OS.Auto = on; }));
     // Connected first, so the download row follows before the write starts.
     connectSignal(osCheckRow_, "notify::active", [this](GObject*, GParamSpec*) {
-        if (generalBlock_) return;
+        if (updating_) return;
         gtk_widget_set_sensitive(GTK_WIDGET(osAutoRow_), adw_switch_row_get_active(osCheckRow_));
     });
     adw_preferences_group_add(osGroup_, GTK_WIDGET(osCheckRow_));
@@ -183,7 +184,7 @@ GtkWidget* PreferencesDialog::buildStorageGroup() {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Free Up Space"));
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), _("Remove unused runtimes, old versions, and cached files."));
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), TRUE);
-    connectSignal(row, "activated", [this](AdwActionRow*) { promptCleanUp(owner_); });
+    connectSignal(row, "activated", [this](AdwActionRow*) { promptCleanUp(host_, state_); });
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
     return group;
 }
@@ -216,23 +217,21 @@ void PreferencesDialog::loadGeneral() {
 }
 
 void PreferencesDialog::applyUserSettings(const DaemonSettings& settings) {
-    generalBlock_ = true;
+    auto quiet = updating_.hold();
     setSwitch(devPkgRow_, settings.Backend.Nix.ShowDeveloperPackages);
     setSwitch(notifyRow_, settings.Poller.Notify);
     setSwitch(autoRow_, settings.Updates.Auto);
     adw_combo_row_set_selected(intervalRow_, intervalIndex(settings.Poller.Interval).value_or(0));
-    generalBlock_ = false;
 }
 
 void PreferencesDialog::applyOSSettings(bool ok, const DaemonSettings& settings) {
     bool available = ok && host_.osAvailable();
     gtk_widget_set_visible(GTK_WIDGET(osGroup_), available);
     if (!available) return;
-    generalBlock_ = true;
+    auto quiet = updating_.hold();
     setSwitch(osCheckRow_, settings.OS.Check);
     setSwitch(osAutoRow_, settings.OS.Auto);
     gtk_widget_set_sensitive(GTK_WIDGET(osAutoRow_), settings.OS.Check);
-    generalBlock_ = false;
 }
 
 void PreferencesDialog::updateSettings(std::vector<Scope> scopes, SettingsChange change) {
@@ -240,7 +239,7 @@ void PreferencesDialog::updateSettings(std::vector<Scope> scopes, SettingsChange
     if (!ctrl) return;
     // The toast is the window's: it is shown also when the dialog has closed meanwhile.
     PageHost& host = host_;
-    owner_.writes().run(
+    state_->writes().run(
         host_.alive(),
         [ctrl, scopes = std::move(scopes), change = std::move(change)] { return writeSettings(*ctrl, scopes, change); },
         [&host](std::vector<ScopeWrite> writes) {
@@ -254,16 +253,15 @@ void PreferencesDialog::renderPriority() {
     if (!priorityLoaded_) return;
     for (GtkWidget* row : priorityRows_) adw_preferences_group_remove(priorityGroup_, row);
     priorityRows_.clear();
-    auto order = orderedBackends(priorityDoc_.Default.Order, owner_.groups());
+    auto order = orderedBackends(priorityDoc_.Default.Order, state_->groups());
     if (order.empty()) {
         gtk_widget_set_visible(GTK_WIDGET(priorityGroup_), FALSE);
         return;
     }
     gtk_widget_set_visible(GTK_WIDGET(priorityGroup_), TRUE);
-    adw_preferences_group_set_description(priorityGroup_,
-                                          priorityLocked_
-                                              ? _("Source order is managed by your administrator.")
-                                              : _("When an app is offered by more than one source, the highest one wins."));
+    adw_preferences_group_set_description(
+        priorityGroup_, priorityLocked_ ? _("Source order is managed by your administrator.")
+                                        : _("When an app is offered by more than one source, the highest one wins."));
     for (std::size_t i = 0; i < order.size(); ++i) {
         GtkWidget* row = adw_action_row_new();
         adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
@@ -282,7 +280,7 @@ void PreferencesDialog::renderPriority() {
 }
 
 void PreferencesDialog::moveSource(std::size_t index, int delta) {
-    auto moved = movedOrder(orderedBackends(priorityDoc_.Default.Order, owner_.groups()), index, delta);
+    auto moved = movedOrder(orderedBackends(priorityDoc_.Default.Order, state_->groups()), index, delta);
     if (!moved) return;
     savePriority(*moved);
     // The clicked button goes with its row; redraw once the click is over.
@@ -294,8 +292,9 @@ void PreferencesDialog::savePriority(const std::vector<Backend>& order) {
     auto ctrl = host_.controller();
     if (!ctrl) return;
     PageHost& host = host_;
-    owner_.writes().run(
-        host_.alive(), [ctrl, doc = Priority(priorityDoc_)] { return ctrl->SetPriority(Context::background(), "user", doc); },
+    state_->writes().run(
+        host_.alive(),
+        [ctrl, doc = Priority(priorityDoc_)] { return ctrl->SetPriority(Context::background(), "user", doc); },
         [&host](Status saved) {
             if (!saved) host.toast(_("Could not save source order: ") + saved.error().text());
         });
@@ -305,13 +304,17 @@ void PreferencesDialog::savePriority(const std::vector<Backend>& order) {
 
 void PreferencesDialog::openSource(const Backend& backend, const Scope& scope) {
     if (!host_.controller()) return;
-    subpage_ = SourceSubpage::open(owner_, dialog_, backend, scope);
-    subpageWatch_ = subpage_->watch();
+    auto* opened = SourceSubpage::open(host_, state_, dialog_, backend, scope);
+    subpage_ = opened;
+    // A subpage popped earlier may go after a later one opened.
+    opened->onGone(alive_.guard([this, opened] {
+        if (subpage_ == opened) subpage_ = nullptr;
+    }));
 }
 
 void PreferencesDialog::showRepositories(RequestTokens::Token tag, const Backend& backend,
-                                   const std::vector<Repository>& list) {
-    if (auto* page = subpage()) page->showRepositories(tag, backend, list);
+                                         const std::vector<Repository>& list) {
+    if (subpage_ != nullptr) subpage_->showRepositories(tag, backend, list);
 }
 
 }  // namespace store::ui

@@ -3,15 +3,21 @@
 // One opening of the preferences: the "General" page (update checks, the
 // operating system, developer packages, source priority, storage) and the
 // "Sources" page. Made by Preferences::present and owned by its
-// AdwPreferencesDialog, so it goes when the dialog does; replies check its
-// Alive. Main thread only.
+// AdwPreferencesDialog, so it goes when the dialog does; replies come back
+// through its Alive. Main thread only.
 
 #include <adwaita.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
-#include "ui/preferences/preferences.hpp"
+#include "base/alive.hpp"
+#include "base/request_tokens.hpp"
+#include "ui/host/page_host.hpp"
+#include "ui/preferences/preferences_state.hpp"
 #include "ui/preferences/settings_writer.hpp"
+#include "ui/widgets/updating.hpp"
 
 namespace store::ui {
 
@@ -20,7 +26,7 @@ class SourceSubpage;
 class PreferencesDialog {
 public:
     // Builds and presents the dialog, which owns the object from then on.
-    static PreferencesDialog* open(Preferences& owner);
+    static PreferencesDialog* open(PageHost& host, std::shared_ptr<PreferencesState> state);
     ~PreferencesDialog();
     PreferencesDialog(const PreferencesDialog&) = delete;
     PreferencesDialog& operator=(const PreferencesDialog&) = delete;
@@ -29,12 +35,16 @@ public:
     void renderPriority();
     void showRepositories(RequestTokens::Token tag, const Backend& backend, const std::vector<Repository>& list);
 
+    // gone runs once, when the dialog is closed or else when it goes.
+    void onGone(std::function<void()> gone) { gone_ = std::move(gone); }
+
     AdwPreferencesDialog* widget() const { return dialog_; }
-    // The subpage shown now, for tests; null when none.
-    SourceSubpage* subpage() const;
+    // The subpage opened last while it lives, for tests; null when none.
+    SourceSubpage* subpage() const { return subpage_; }
 
 private:
-    explicit PreferencesDialog(Preferences& owner);
+    PreferencesDialog(PageHost& host, std::shared_ptr<PreferencesState> state);
+    void gone();
 
     GtkWidget* buildGeneralPage();
     GtkWidget* buildUpdatesGroup();
@@ -56,9 +66,9 @@ private:
     void moveSource(std::size_t index, int delta);
     void savePriority(const std::vector<Backend>& order);
 
-    Preferences& owner_;
-    Alive::Watch ownerWatch_;
     PageHost& host_;
+    const std::shared_ptr<PreferencesState> state_;
+    std::function<void()> gone_;
     AdwPreferencesDialog* dialog_ = nullptr;
     AdwPreferencesPage* srcPage_ = nullptr;
     std::vector<GtkWidget*> sourceGroups_;
@@ -70,7 +80,6 @@ private:
     AdwPreferencesGroup* osGroup_ = nullptr;
     AdwSwitchRow* osCheckRow_ = nullptr;
     AdwSwitchRow* osAutoRow_ = nullptr;
-    bool generalBlock_ = false;
 
     AdwPreferencesGroup* priorityGroup_ = nullptr;
     std::vector<GtkWidget*> priorityRows_;
@@ -78,9 +87,9 @@ private:
     bool priorityLocked_ = false;
     bool priorityLoaded_ = false;
 
-    bool sourceBlock_ = false;
     SourceSubpage* subpage_ = nullptr;
-    Alive::Watch subpageWatch_ = Alive().watch();
+    // Set while rows are filled from code: their handlers write nothing then.
+    Updating updating_;
     Alive alive_;
 };
 

@@ -6,13 +6,14 @@
 #include "base/gobject_ptr.hpp"
 #include "base/signal.hpp"
 #include "ui/preferences/preferences_dialog.hpp"
+#include "ui/rules/backend_traits.hpp"
 
 namespace store::ui {
 
 void PreferencesDialog::populateSources() {
     for (GtkWidget* group : sourceGroups_) adw_preferences_page_remove(srcPage_, ADW_PREFERENCES_GROUP(group));
     sourceGroups_.clear();
-    for (const auto& group : owner_.groups()) {
+    for (const auto& group : state_->groups()) {
         GtkWidget* widget = adw_preferences_group_new();
         // Backend identifiers come from the daemons.
         gchar* title = g_markup_escape_text(backendDisplayName(group.backend).c_str(), -1);
@@ -27,7 +28,7 @@ void PreferencesDialog::populateSources() {
 }
 
 GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope& scope) {
-    BackendInfo info = owner_.info(backend, scope);
+    BackendInfo info = state_->info(backend, scope);
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), scopeLabel(scope).c_str());
@@ -43,7 +44,7 @@ GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope
         std::string name = backendDisplayName(backend) + " · " + scopeLabel(scope);
         gtk_accessible_update_property(GTK_ACCESSIBLE(toggle), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
         connectSignal(toggle, "notify::active", [this, backend, scope](GObject* object, GParamSpec*) {
-            if (sourceBlock_) return;
+            if (updating_) return;
             setSourceEnabled(backend, scope, GTK_SWITCH(object), gtk_switch_get_active(GTK_SWITCH(object)));
         });
         adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
@@ -64,30 +65,32 @@ GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope
 void PreferencesDialog::setSourceEnabled(const Backend& backend, const Scope& scope, GtkSwitch* toggle, bool enabled) {
     auto ctrl = host_.controller();
     if (!ctrl) return;
-    Preferences& owner = owner_;
-    // What the window keeps is updated even when the dialog has closed
-    // meanwhile; the switch is put back only while it is still there.
-    owner_.writes().run(
-        owner_.alive(),
+    // The switch is put back only while the dialog, and the switch, are there.
+    auto putBack = alive_.guard([this, toggle = GObjectWeak<GtkSwitch>(toggle), enabled] {
+        auto shown = toggle.get();
+        if (!shown) return;
+        auto quiet = updating_.hold();
+        gtk_switch_set_active(shown.get(), !enabled);
+    });
+    // What the window keeps is updated even when the dialog has closed meanwhile.
+    PageHost& host = host_;
+    state_->writes().run(
+        host_.alive(),
         [ctrl, backend, scope, enabled] {
             return writeSettings(*ctrl, {scope}, [backend, enabled](DaemonSettings& settings) {
                 settings.Sources.Disabled = withSourceEnabled(settings.Sources.Disabled, backend, enabled);
             });
         },
-        [&owner, backend, scope, enabled, toggle = GObjectWeak<GtkSwitch>(toggle), dialog = alive_.watch(),
-         this](std::vector<ScopeWrite> writes) {
+        [&host, state = state_, backend, scope, enabled, putBack](std::vector<ScopeWrite> writes) mutable {
             const ScopeWrite& write = writes.front();
             if (!write.error && !write.unavailable) {
-                owner.sourceSwitched(backend, scope, enabled);
+                state->sourceSwitched(backend, scope, enabled);
+                host.setSourceDisabled(backend, scope, !enabled);
                 return;
             }
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            owner.host().toast(_("Could not update source: ") + text);
-            auto shown = toggle.get();
-            if (!dialog.alive() || !shown) return;
-            sourceBlock_ = true;
-            gtk_switch_set_active(shown.get(), !enabled);
-            sourceBlock_ = false;
+            host.toast(_("Could not update source: ") + text);
+            putBack();
         });
 }
 

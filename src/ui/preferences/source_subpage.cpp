@@ -7,8 +7,8 @@
 
 #include "base/quote.hpp"
 #include "base/signal.hpp"
-#include "ui/widgets/helpers.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/helpers.hpp"
 #include "ui/widgets/widget_owned.hpp"
 
 namespace store::ui {
@@ -37,9 +37,9 @@ GtkWidget* headingLabel(const std::string& text, bool expand = false) {
 
 }  // namespace
 
-SourceSubpage* SourceSubpage::open(Preferences& owner, AdwPreferencesDialog* dialog, const Backend& backend,
-                                   const Scope& scope) {
-    auto* self = new SourceSubpage(owner, backend, scope);
+SourceSubpage* SourceSubpage::open(PageHost& host, std::shared_ptr<PreferencesState> state,
+                                   AdwPreferencesDialog* dialog, const Backend& backend, const Scope& scope) {
+    auto* self = new SourceSubpage(host, std::move(state), backend, scope);
     GtkWidget* page = self->build();
     ownByWidget(page, std::unique_ptr<SourceSubpage>(self));
     adw_preferences_dialog_push_subpage(dialog, ADW_NAVIGATION_PAGE(page));
@@ -51,8 +51,12 @@ SourceSubpage* SourceSubpage::open(Preferences& owner, AdwPreferencesDialog* dia
     return self;
 }
 
-SourceSubpage::SourceSubpage(Preferences& owner, Backend backend, Scope scope)
-    : owner_(owner), host_(owner.host()), backend_(std::move(backend)), scope_(std::move(scope)) {}
+SourceSubpage::SourceSubpage(PageHost& host, std::shared_ptr<PreferencesState> state, Backend backend, Scope scope)
+    : host_(host), state_(std::move(state)), backend_(std::move(backend)), scope_(std::move(scope)) {}
+
+SourceSubpage::~SourceSubpage() {
+    if (gone_) gone_();
+}
 
 GtkWidget* SourceSubpage::build() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, PageSpacing);
@@ -205,23 +209,24 @@ void SourceSubpage::doAddRepository(const std::string& name, const std::string& 
     auto ctrl = host_.controller();
     if (!ctrl) return;
     PageHost& host = host_;
-    owner_.writes().run(
+    state_->writes().run(
         host_.alive(),
         [ctrl, backend = backend_, scope = scope_, name, url] {
             return ctrl->AddRepository(Context::background(), backend, scope, name, url);
         },
-        [&host, page = alive_.watch(), this](Result<bool> added) {
+        [&host, reload = alive_.guard([this] { reloadRepos(); })](Result<bool> added) mutable {
             if (!added) {
                 host.toast(_("Could not add repository: ") + added.error().text());
                 return;
             }
             host.toast(*added ? _("Repository added") : _("Nothing changed: the repository is already there"));
-            if (*added && page.alive()) reloadRepos();
+            if (*added) reload();
         });
 }
 
 void SourceSubpage::confirmRemoveRepository(const Repository& repository) {
-    gchar* body = g_strdup_printf(_("%s will be removed from %s."), quoteText(repository.Name).c_str(), backend_.c_str());
+    gchar* body =
+        g_strdup_printf(_("%s will be removed from %s."), quoteText(repository.Name).c_str(), backend_.c_str());
     AdwDialog* dialog = adw_alert_dialog_new(_("Remove Repository?"), body);
     g_free(body);
     adw_alert_dialog_add_responses(ADW_ALERT_DIALOG(dialog), "cancel", _("Cancel"), "remove", _("Remove"), nullptr);
@@ -238,18 +243,18 @@ void SourceSubpage::doRemoveRepository(const std::string& id) {
     auto ctrl = host_.controller();
     if (!ctrl) return;
     PageHost& host = host_;
-    owner_.writes().run(
+    state_->writes().run(
         host_.alive(),
         [ctrl, backend = backend_, scope = scope_, id] {
             return ctrl->RemoveRepository(Context::background(), backend, scope, id);
         },
-        [&host, page = alive_.watch(), this](Result<bool> removed) {
+        [&host, reload = alive_.guard([this] { reloadRepos(); })](Result<bool> removed) mutable {
             if (!removed) {
                 host.toast(_("Could not remove repository: ") + removed.error().text());
                 return;
             }
             host.toast(*removed ? _("Repository removed") : _("Nothing changed: the repository was not found"));
-            if (*removed && page.alive()) reloadRepos();
+            if (*removed) reload();
         });
 }
 

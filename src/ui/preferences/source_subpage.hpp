@@ -3,31 +3,39 @@
 // The subpage of one backend in one scope: its "Settings" (the Nix, Homebrew
 // and AppImage policies and the AppImage token) and its "Repositories".
 // Owned by its AdwNavigationPage, so it goes when the page is popped and
-// finalized; replies check its Alive, and repository lists carry the tag of
-// the request this subpage made.
+// finalized; replies come back through its Alive, and repository lists carry
+// the tag of the request this subpage made.
 
 #include <adwaita.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "base/alive.hpp"
+#include "base/request_tokens.hpp"
+#include "ui/host/page_host.hpp"
+#include "ui/preferences/preferences_state.hpp"
 #include "ui/preferences/settings_writer.hpp"
-#include "ui/preferences/preferences.hpp"
+#include "ui/widgets/updating.hpp"
 
 namespace store::ui {
 
 class SourceSubpage {
 public:
     // Builds the subpage, pushes it onto the dialog and starts its loads.
-    static SourceSubpage* open(Preferences& owner, AdwPreferencesDialog* dialog, const Backend& backend,
-                               const Scope& scope);
+    static SourceSubpage* open(PageHost& host, std::shared_ptr<PreferencesState> state, AdwPreferencesDialog* dialog,
+                               const Backend& backend, const Scope& scope);
+    ~SourceSubpage();
     SourceSubpage(const SourceSubpage&) = delete;
     SourceSubpage& operator=(const SourceSubpage&) = delete;
 
-    Alive::Watch watch() const { return alive_.watch(); }
+    // gone runs when the subpage goes.
+    void onGone(std::function<void()> gone) { gone_ = std::move(gone); }
     void showRepositories(RequestTokens::Token tag, const Backend& backend, const std::vector<Repository>& list);
 
 private:
-    SourceSubpage(Preferences& owner, Backend backend, Scope scope);
+    SourceSubpage(PageHost& host, std::shared_ptr<PreferencesState> state, Backend backend, Scope scope);
 
     GtkWidget* build();
     GtkWidget* buildSettingsSection();
@@ -50,8 +58,9 @@ private:
     void confirmRemoveRepository(const Repository& repository);
     void doRemoveRepository(const std::string& id);
 
-    Preferences& owner_;
     PageHost& host_;
+    const std::shared_ptr<PreferencesState> state_;
+    std::function<void()> gone_;
     const Backend backend_;
     const Scope scope_;
     GtkWidget* settingsSection_ = nullptr;
@@ -60,7 +69,8 @@ private:
     GtkLabel* reposEmpty_ = nullptr;
     RequestTokens settingsLoads_;
     RequestTokens repoLoads_;
-    bool settingsBlock_ = false;
+    // Set while the policy switches are filled from code.
+    Updating updating_;
     Alive alive_;
 };
 

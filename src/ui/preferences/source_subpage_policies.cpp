@@ -8,8 +8,9 @@
 #include <span>
 
 #include "base/signal.hpp"
-#include "ui/widgets/helpers.hpp"
 #include "ui/preferences/source_subpage.hpp"
+#include "ui/rules/backend_traits.hpp"
+#include "ui/widgets/helpers.hpp"
 
 namespace store::ui {
 namespace {
@@ -45,10 +46,6 @@ const PolicyRow BrewRows[] = {
      [](DaemonSettings& s, bool on) { s.Backend.Brew.NoInstallCleanup = on; }},
 };
 
-bool hasSettings(const Backend& backend) {
-    return backend == "nix" || backend == "brew" || backend == "appimage";
-}
-
 // The token travels in this and nowhere else; its bytes are overwritten
 // when the last holder lets go, whatever its length.
 class SecretText {
@@ -67,7 +64,7 @@ private:
 
 void SourceSubpage::renderSettings() {
     clearListBox(GTK_LIST_BOX(settingsBody_));
-    if (!hasSettings(backend_)) {
+    if (backendTraits(backend_).settings == BackendSettings::None) {
         gtk_widget_set_visible(settingsSection_, FALSE);
         return;
     }
@@ -83,7 +80,7 @@ void SourceSubpage::renderSettings() {
             if (!settings) {
                 clearListBox(GTK_LIST_BOX(settingsBody_));
                 showSettingsRow(_("Settings unavailable"), settings.error().text());
-            } else if (backend_ == "appimage") {
+            } else if (backendTraits(backend_).settings == BackendSettings::GitHubToken) {
                 renderAppImageSettings(*settings);
             } else {
                 renderPolicies(*settings);
@@ -100,9 +97,10 @@ void SourceSubpage::showSettingsRow(const char* title, const std::string& subtit
 }
 
 void SourceSubpage::renderPolicies(const DaemonSettings& settings) {
-    settingsBlock_ = true;
+    auto quiet = updating_.hold();
     clearListBox(GTK_LIST_BOX(settingsBody_));
-    for (const auto& policy : backend_ == "nix" ? std::span(NixRows) : std::span(BrewRows)) {
+    bool nix = backendTraits(backend_).settings == BackendSettings::NixPolicies;
+    for (const auto& policy : nix ? std::span(NixRows) : std::span(BrewRows)) {
         GtkWidget* row = adw_action_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _(policy.title));
         adw_action_row_set_subtitle(ADW_ACTION_ROW(row), _(policy.subtitle));
@@ -113,13 +111,12 @@ void SourceSubpage::renderPolicies(const DaemonSettings& settings) {
         adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
         adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
         connectSignal(toggle, "notify::active", [this, set = policy.set](GObject* object, GParamSpec*) {
-            if (settingsBlock_) return;
+            if (updating_) return;
             bool on = gtk_switch_get_active(GTK_SWITCH(object));
             updatePolicy([set, on](DaemonSettings& s) { set(s, on); });
         });
         gtk_list_box_append(GTK_LIST_BOX(settingsBody_), row);
     }
-    settingsBlock_ = false;
 }
 
 void SourceSubpage::updatePolicy(SettingsChange change) {
@@ -128,15 +125,15 @@ void SourceSubpage::updatePolicy(SettingsChange change) {
     // A read-modify-write of the one field on the write queue: changes made
     // meanwhile elsewhere (another setting, a licence accepted) stay.
     PageHost& host = host_;
-    owner_.writes().run(
+    state_->writes().run(
         host_.alive(),
         [ctrl, scope = scope_, change = std::move(change)] { return writeSettings(*ctrl, {scope}, change); },
-        [&host, page = alive_.watch(), this](std::vector<ScopeWrite> writes) {
+        [&host, redraw = alive_.guard([this] { renderSettings(); })](std::vector<ScopeWrite> writes) mutable {
             const ScopeWrite& write = writes.front();
             if (!write.error && !write.unavailable) return;
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
             host.toast(_("Could not save settings: ") + text);
-            if (page.alive()) renderSettings();
+            redraw();
         });
 }
 
@@ -144,9 +141,9 @@ void SourceSubpage::renderAppImageSettings(const DaemonSettings& settings) {
     clearListBox(GTK_LIST_BOX(settingsBody_));
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("GitHub token"));
-    adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
-                                _("Optional. Installs and update checks read each project's releases from GitHub, "
-                                  "which allows 60 anonymous requests an hour. A token with no permissions lifts that."));
+    adw_action_row_set_subtitle(
+        ADW_ACTION_ROW(row), _("Optional. Installs and update checks read each project's releases from GitHub, "
+                               "which allows 60 anonymous requests an hour. A token with no permissions lifts that."));
     gtk_list_box_append(GTK_LIST_BOX(settingsBody_), row);
     if (settings.Backend.AppImage.HasGitHubToken) {
         GtkWidget* remove = gtk_button_new_with_label(_("Remove"));
@@ -176,19 +173,19 @@ void SourceSubpage::saveGitHubToken(std::string token) {
     auto ctrl = host_.controller();
     if (!ctrl) return;
     PageHost& host = host_;
-    owner_.writes().run(
+    state_->writes().run(
         host_.alive(),
         [ctrl, scope = scope_, secret = std::move(secret)]() mutable {
             auto saved = ctrl->SetAppImageGitHubToken(Context::background(), scope, secret->text());
             secret.reset();
             return saved;
         },
-        [&host, page = alive_.watch(), this](Status saved) {
+        [&host, redraw = alive_.guard([this] { renderSettings(); })](Status saved) mutable {
             if (!saved) {
                 host.toast(_("Could not save GitHub token: ") + saved.error().text());
                 return;
             }
-            if (page.alive()) renderSettings();
+            redraw();
         });
 }
 

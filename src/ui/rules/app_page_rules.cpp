@@ -7,7 +7,7 @@
 #include <cmath>
 #include <format>
 
-#include "ui/rules/scopes.hpp"
+#include "ui/rules/backend_traits.hpp"
 
 namespace store::ui {
 
@@ -59,7 +59,7 @@ std::vector<AppPageLink> collectLinks(const Package& package, std::string_view c
         if (!url.empty()) links.push_back({title, url, icon});
     };
     const auto& appstream = package.AppStream;
-    if (package.Backend == "flatpak" && !package.AppID.empty() && appstream &&
+    if (backendTraits(package.Backend).cataloguePages && !package.AppID.empty() && appstream &&
         g_ascii_strcasecmp(appstream->OriginRemote.c_str(), "flathub") == 0) {
         add(_("Flathub Page"), std::string(catalogueBase) + package.AppID, "system-software-install-symbolic");
     }
@@ -84,8 +84,7 @@ std::string displayURL(std::string_view url) {
 
 bool isWebAddress(std::string_view url) {
     for (std::string_view prefix : {"https://", "http://"}) {
-        if (url.size() > prefix.size() &&
-            g_ascii_strncasecmp(url.data(), prefix.data(), prefix.size()) == 0) {
+        if (url.size() > prefix.size() && g_ascii_strncasecmp(url.data(), prefix.data(), prefix.size()) == 0) {
             return true;
         }
     }

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "ui/rules/app_page_rules.hpp"
-#include "ui/rules/scopes.hpp"
+#include "ui/rules/backend_traits.hpp"
 #include "ui/rules/text_rules.hpp"
 
 namespace store::ui {

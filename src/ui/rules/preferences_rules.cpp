@@ -54,7 +54,8 @@ std::vector<HistoryChoice> historyChoices(std::int64_t stored) {
     std::vector<HistoryChoice> choices;
     for (const auto& fixed : HistoryTable) choices.push_back({_(fixed.label), fixed.days});
     if (historyIndex(choices, stored)) return choices;
-    std::string label = formatWith(stored > 0 ? _("Older than %s days") : _("Stored value (%s)"), std::to_string(stored));
+    std::string label =
+        formatWith(stored > 0 ? _("Older than %s days") : _("Stored value (%s)"), std::to_string(stored));
     // A positive value sits among the others by length; anything else goes last.
     auto at = stored > 0
                   ? std::ranges::find_if(choices, [&](const HistoryChoice& c) { return c.days > 0 && c.days < stored; })
@@ -68,15 +69,6 @@ std::optional<std::size_t> historyIndex(const std::vector<HistoryChoice>& choice
         if (choices[i].days == days) return i;
     }
     return std::nullopt;
-}
-
-std::string backendDisplayName(std::string_view backend) {
-    if (backend == "nix") return "Nix";
-    if (backend == "brew") return "Homebrew";
-    if (backend == "snap") return "Snap";
-    if (backend == "flatpak") return "Flatpak";
-    if (backend == "appimage") return "AppImage";
-    return std::string(backend);
 }
 
 std::string scopeLabel(std::string_view scope) {

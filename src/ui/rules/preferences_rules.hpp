@@ -37,8 +37,6 @@ std::vector<HistoryChoice> historyChoices(std::int64_t stored);
 // The position of days in choices, or nothing.
 std::optional<std::size_t> historyIndex(const std::vector<HistoryChoice>& choices, std::int64_t days);
 
-// "nix" gives "Nix", "brew" "Homebrew"; an unknown identifier is shown as it is.
-std::string backendDisplayName(std::string_view backend);
 // "user" gives "User", "system" "System"; any other scope is shown as it is.
 std::string scopeLabel(std::string_view scope);
 
@@ -47,7 +45,7 @@ struct BackendGroup {
     Backend backend{};
     std::vector<Scope> scopes{};  // "user" before "system"
     std::string version{};        // the first non-empty one reported
-    bool available = false;     // in at least one scope
+    bool available = false;       // in at least one scope
 
     bool operator==(const BackendGroup&) const = default;
 };

@@ -5,6 +5,8 @@
 
 #include <format>
 
+#include "ui/rules/backend_traits.hpp"
+
 namespace store::ui {
 
 namespace {
@@ -30,7 +32,7 @@ std::string nixSetHeading(std::string_view id) {
 }
 
 std::string rowHeading(const Package& package) {
-    if (package.Backend == "nix") {
+    if (backendTraits(package.Backend).packageSets) {
         if (auto heading = nixSetHeading(package.ID); !heading.empty()) return heading;
     }
     for (const std::string* candidate : {&package.Name, &package.AppID}) {

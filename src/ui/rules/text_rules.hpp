@@ -12,8 +12,9 @@
 
 namespace store::ui {
 
-// The heading of a package: for nix its package-set heading when it has one,
-// else its name, application ID or ID, whichever is first non-empty.
+// The heading of a package: for a backend of package sets (nix) its set
+// heading when it has one, else its name, application ID or ID, whichever is
+// first non-empty.
 std::string rowHeading(const Package& package);
 
 // "python3Packages.requests" → "python3-requests", "kdePackages.default" → "kde";

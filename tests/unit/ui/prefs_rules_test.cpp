@@ -52,10 +52,7 @@ TEST(HistoryChoices, AnUnlistedStoredValueGetsAnEntryOfItsOwn) {
     EXPECT_EQ(historyChoices(0).back().label, "All time");
 }
 
-TEST(DisplayNames, KnownBackendsAndScopesHaveNamesOthersShowThemselves) {
-    EXPECT_EQ(backendDisplayName("brew"), "Homebrew");
-    EXPECT_EQ(backendDisplayName("appimage"), "AppImage");
-    EXPECT_EQ(backendDisplayName("distrobox"), "distrobox");
+TEST(DisplayNames, KnownScopesHaveNamesOthersShowThemselves) {
     EXPECT_EQ(scopeLabel("user"), "User");
     EXPECT_EQ(scopeLabel("system"), "System");
     EXPECT_EQ(scopeLabel("site"), "site");

@@ -113,11 +113,7 @@ TEST(TextRules, FormatWith) {
     for (const auto& c : cases) EXPECT_EQ(formatWith(c.format, c.value), c.expected) << c.format;
 }
 
-TEST(Scopes, BackendScopesAndOrder) {
-    EXPECT_EQ(backendScopes("flatpak"), (std::vector<std::string>{"user", "system"}));
-    EXPECT_EQ(backendScopes("apt"), (std::vector<std::string>{"system"}));
-    EXPECT_EQ(backendScopes("pwa"), (std::vector<std::string>{"user"}));
-    EXPECT_EQ(backendScopes("brand-new-backend"), (std::vector<std::string>{"user"}));
+TEST(Scopes, OrderAndAudience) {
     EXPECT_LT(scopeOrder("user"), scopeOrder("system"));
     EXPECT_EQ(scopeAudience("system"), "all users");
     EXPECT_EQ(scopeAudience("user"), "this user");
