@@ -21,13 +21,4 @@ void FakeHost::openApp(const SearchResult& result) {
     appPage->Show(result);
 }
 
-bool FakeHost::sourceDisabled(const Backend& backend, const Scope& scope) const {
-    auto found = disabledSources.find({backend, scope});
-    return found != disabledSources.end() && found->second;
-}
-
-void FakeHost::setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) {
-    disabledSources[{backend, scope}] = disabled;
-}
-
 }  // namespace store::testing

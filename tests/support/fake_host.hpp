@@ -34,7 +34,7 @@ public:
     std::unique_ptr<ui::AppPage> appPage;
     int refreshSpins = 0;  // begun and not yet ended
     bool osFound = false;
-    std::map<std::pair<Backend, Scope>, bool> disabledSources;
+    ui::SourceSwitches switches;
 
     // An operation event, as the window fans it out to the hooks.
     void notify(const OperationView& view, bool done) { hooks_.notify(view, done); }
@@ -53,8 +53,7 @@ public:
     void beginRefreshSpin() override { ++refreshSpins; }
     void endRefreshSpin() override { --refreshSpins; }
     bool osAvailable() const override { return osFound; }
-    bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
-    void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
+    ui::SourceSwitches& sourceSwitches() override { return switches; }
 
 private:
     AdwWindow* window_;

@@ -117,6 +117,47 @@ TEST(OpHooks, HandlesKeepTheirHookRegistered) {
     orphan.reset();  // the registry went first
 }
 
+// Each answer reaches the receiver whose series' latest request it answers,
+// answers nobody asked for reach the listeners, and nothing reaches one that is gone.
+TEST(ReplyRouter, AnswersReachWhoAskedWhileTheyLive) {
+    struct Receiver : ui::ReplyReceiver {
+        std::vector<std::string> got;
+        void showResults(RequestTokens::Token, const std::vector<SearchResult>& hits) override {
+            got.push_back(hits.empty() ? "" : hits.front().Name);
+        }
+    };
+    ui::ReplyRouter router;
+    Receiver search, library, listener;
+    auto gone = std::make_unique<Receiver>();
+    auto goneAlive = std::make_unique<Alive>();
+    Alive alive;
+    RequestTokens searches, installed, goneSeries;
+    router.add(searches, search, alive.watch());
+    router.add(installed, library, alive.watch());
+    router.add(goneSeries, *gone, goneAlive->watch());
+    router.listen(listener, alive.watch());
+
+    auto stale = searches.next();
+    auto latest = searches.next();
+    auto listed = installed.next();
+    auto orphan = goneSeries.next();
+    goneAlive.reset();
+    auto send = [&](RequestTokens::Token tag, const char* name) {
+        router.route(tag, [&](ui::ReplyReceiver& r) { r.showResults(tag, {SearchResult{{.Name = name}}}); });
+    };
+    send(stale, "stale");
+    send(latest, "latest");
+    send(listed, "listed");
+    send(orphan, "orphan");
+    send(RequestTokens::None, "pushed");
+    send(latest, "late part");
+
+    EXPECT_EQ(search.got, (std::vector<std::string>{"latest", "late part"}));
+    EXPECT_EQ(library.got, std::vector<std::string>{"listed"});
+    EXPECT_EQ(listener.got, std::vector<std::string>{"pushed"});
+    EXPECT_TRUE(gone->got.empty());
+}
+
 // Pages are built on a fake host, with no window around them.
 TEST(Pages, ViewsBuildOnAFakeHost) {
     FakeHost host;

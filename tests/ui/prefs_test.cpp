@@ -310,13 +310,17 @@ TEST_F(PrefsTest, AListOfAnotherRequestOrScopeIsDropped) {
     EXPECT_EQ(scope, "user");
     Repository systemRepo{.ID = "sys", .Name = "System repo", .Backend = "flatpak", .Scope = "system"};
     Repository userRepo{.ID = "usr", .Name = "User repo", .Backend = "flatpak", .Scope = "user"};
-    page.showRepositories(RequestTokens::None, "flatpak", {userRepo});
-    page.showRepositories(tag, "flatpak", {systemRepo});
-    page.showRepositories(tag, "nix", {userRepo});
+    // As the presenter hands them over: through the host's router.
+    auto answer = [&](RequestTokens::Token with, const Backend& of, const std::vector<Repository>& list) {
+        host.replies().route(with, [&](ui::ReplyReceiver& r) { r.showRepositories(with, of, list); });
+    };
+    answer(RequestTokens::None, "flatpak", {userRepo});
+    answer(tag, "flatpak", {systemRepo});
+    answer(tag, "nix", {userRepo});
     EXPECT_EQ(findLabel(dialog, "User repo"), nullptr);
     EXPECT_EQ(findLabel(dialog, "System repo"), nullptr);
     EXPECT_NE(findLabel(dialog, "Fetching flatpak repositories..."), nullptr);
-    page.showRepositories(tag, "flatpak", {userRepo});
+    answer(tag, "flatpak", {userRepo});
     EXPECT_NE(findLabel(dialog, "User repo"), nullptr);
 }
 

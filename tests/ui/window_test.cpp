@@ -356,16 +356,15 @@ TEST_F(WindowTest, OpeningAnAppPushesItsPage) {
 }
 
 TEST_F(WindowTest, DisabledSources) {
-    EXPECT_EQ(ui::srcKey("flatpak", "user"), std::string("flatpak\x1fuser"));
     window->presenter()->ShowBackends(
         {{.Backend = "apt", .Scope = "system", .Disabled = true}, {.Backend = "nix", .Scope = "user"}});
     drainMainLoop();
-    EXPECT_TRUE(window->sourceDisabled("apt", "system"));
-    EXPECT_FALSE(window->sourceDisabled("nix", "user"));
-    window->setSourceDisabled("nix", "user", true);
-    window->setSourceDisabled("apt", "system", false);
-    EXPECT_TRUE(window->sourceDisabled("nix", "user"));
-    EXPECT_FALSE(window->sourceDisabled("apt", "system"));
+    EXPECT_TRUE(window->sourceSwitches().disabled("apt", "system"));
+    EXPECT_FALSE(window->sourceSwitches().disabled("nix", "user"));
+    window->sourceSwitches().set("nix", "user", true);
+    window->sourceSwitches().set("apt", "system", false);
+    EXPECT_TRUE(window->sourceSwitches().disabled("nix", "user"));
+    EXPECT_FALSE(window->sourceSwitches().disabled("apt", "system"));
 }
 
 TEST_F(WindowTest, LicencePromptTextsAndRetryByType) {

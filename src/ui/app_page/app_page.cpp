@@ -50,6 +50,7 @@ GtkBox* hiddenBox(GtkOrientation orientation, int spacing) {
 }  // namespace
 
 AppPage::AppPage(PageHost& host) : Page(host), installControl_(host), screenshots_(host), addons_(host) {
+    host.replies().add(details_, *this, alive_.watch());
     build();
 }
 

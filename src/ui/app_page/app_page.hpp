@@ -25,7 +25,7 @@
 
 namespace store::ui {
 
-class AppPage : public Page {
+class AppPage : public Page, public ReplyReceiver {
 public:
     explicit AppPage(PageHost& host);
     ~AppPage() override;
@@ -37,6 +37,7 @@ public:
     void Show(const SearchResult& result);
     // A details reply; the page keeps only the one it asked for last.
     void Apply(RequestTokens::Token tag, const Package& package);
+    void showDetails(RequestTokens::Token tag, const Package& package) override { Apply(tag, package); }
     void OperationProgress(const OperationView& op);
     void OperationCompleted(const OperationView& op);
 

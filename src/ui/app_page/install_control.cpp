@@ -47,7 +47,7 @@ void InstallControl::rebuild() {
 
     std::vector<InstallChoice> choices;
     for (InstallChoice& choice : installChoicesFor(*result_, canEscalate())) {
-        if (!host_.sourceDisabled(choice.src.Backend, choice.scope)) choices.push_back(std::move(choice));
+        if (!host_.sourceSwitches().disabled(choice.src.Backend, choice.scope)) choices.push_back(std::move(choice));
     }
     if (!choices.empty()) showChoices(choices);
 }

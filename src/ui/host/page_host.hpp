@@ -13,6 +13,7 @@
 #include "core/ports.hpp"
 #include "ui/host/op_hooks.hpp"
 #include "ui/host/reply_router.hpp"
+#include "ui/host/source_switches.hpp"
 
 namespace store::ui {
 
@@ -52,10 +53,8 @@ public:
     // Whether the system page found the operating-system image service.
     virtual bool osAvailable() const = 0;
 
-    // Sources the user switched off, as the daemons last reported them and
-    // the preferences changed them since.
-    virtual bool sourceDisabled(const Backend& backend, const Scope& scope) const = 0;
-    virtual void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) = 0;
+    // Which sources are switched off.
+    virtual SourceSwitches& sourceSwitches() = 0;
 };
 
 }  // namespace store::ui

@@ -4,7 +4,10 @@
 
 namespace store::ui {
 
-Preferences::Preferences(PageHost& host) : Page(host) {}
+Preferences::Preferences(PageHost& host) : Page(host) {
+    // Backend lists answer no request of a page: the window and the dialog both ask.
+    host.replies().listen(*this, alive_.watch());
+}
 
 Preferences::~Preferences() {
     // The dialog goes with the window's part, as it always did.
@@ -19,16 +22,12 @@ void Preferences::present() {
 }
 
 void Preferences::showBackends(RequestTokens::Token, const std::vector<BackendInfo>& backends) {
+    host_.sourceSwitches().report(backends);
     state_->setBackends(backends);
     if (open_ != nullptr) {
         open_->populateSources();
         open_->renderPriority();
     }
-}
-
-void Preferences::showRepositories(RequestTokens::Token tag, const Backend& backend,
-                                   const std::vector<Repository>& repositories) {
-    if (open_ != nullptr) open_->showRepositories(tag, backend, repositories);
 }
 
 }  // namespace store::ui

@@ -19,7 +19,7 @@ namespace store::ui {
 
 class PreferencesDialog;
 
-class Preferences : public Page {
+class Preferences : public Page, public ReplyReceiver {
 public:
     explicit Preferences(PageHost& host);
     ~Preferences() override;
@@ -27,10 +27,7 @@ public:
     // Opens a fresh dialog over the window; nothing while there is no controller.
     void present();
     // Every backend list the daemons report, whoever asked for it.
-    void showBackends(RequestTokens::Token tag, const std::vector<BackendInfo>& backends);
-    // Handed to the open subpage, which drops what it did not ask for.
-    void showRepositories(RequestTokens::Token tag, const Backend& backend,
-                          const std::vector<Repository>& repositories);
+    void showBackends(RequestTokens::Token tag, const std::vector<BackendInfo>& backends) override;
 
     // The open dialog, for tests; null when none.
     PreferencesDialog* openDialog() const { return open_; }

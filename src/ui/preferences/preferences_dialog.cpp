@@ -312,9 +312,4 @@ void PreferencesDialog::openSource(const Backend& backend, const Scope& scope) {
     }));
 }
 
-void PreferencesDialog::showRepositories(RequestTokens::Token tag, const Backend& backend,
-                                         const std::vector<Repository>& list) {
-    if (subpage_ != nullptr) subpage_->showRepositories(tag, backend, list);
-}
-
 }  // namespace store::ui

@@ -33,7 +33,6 @@ public:
 
     void populateSources();
     void renderPriority();
-    void showRepositories(RequestTokens::Token tag, const Backend& backend, const std::vector<Repository>& list);
 
     // gone runs once, when the dialog is closed or else when it goes.
     void onGone(std::function<void()> gone) { gone_ = std::move(gone); }

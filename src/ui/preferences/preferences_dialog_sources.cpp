@@ -38,7 +38,7 @@ GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope
 
     if (info.Available) {
         GtkWidget* toggle = gtk_switch_new();
-        gtk_switch_set_active(GTK_SWITCH(toggle), !info.Disabled);
+        gtk_switch_set_active(GTK_SWITCH(toggle), !host_.sourceSwitches().disabled(backend, scope));
         gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
         gtk_widget_set_tooltip_text(toggle, _("Enable this source"));
         std::string name = backendDisplayName(backend) + " · " + scopeLabel(scope);
@@ -81,11 +81,10 @@ void PreferencesDialog::setSourceEnabled(const Backend& backend, const Scope& sc
                 settings.Sources.Disabled = withSourceEnabled(settings.Sources.Disabled, backend, enabled);
             });
         },
-        [&host, state = state_, backend, scope, enabled, putBack](std::vector<ScopeWrite> writes) mutable {
+        [&host, backend, scope, enabled, putBack](std::vector<ScopeWrite> writes) mutable {
             const ScopeWrite& write = writes.front();
             if (!write.error && !write.unavailable) {
-                state->sourceSwitched(backend, scope, enabled);
-                host.setSourceDisabled(backend, scope, !enabled);
+                host.sourceSwitches().set(backend, scope, !enabled);
                 return;
             }
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));

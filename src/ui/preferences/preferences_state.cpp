@@ -13,8 +13,4 @@ BackendInfo PreferencesState::info(const Backend& backend, const Scope& scope) c
     return found != infos_.end() ? found->second : BackendInfo{};
 }
 
-void PreferencesState::sourceSwitched(const Backend& backend, const Scope& scope, bool enabled) {
-    if (auto found = infos_.find({backend, scope}); found != infos_.end()) found->second.Disabled = !enabled;
-}
-
 }  // namespace store::ui

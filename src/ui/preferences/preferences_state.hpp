@@ -25,8 +25,6 @@ public:
     const std::vector<BackendGroup>& groups() const { return groups_; }
     // The info last reported for a backend in a scope, or an empty one.
     BackendInfo info(const Backend& backend, const Scope& scope) const;
-    // A source switch's change has been saved.
-    void sourceSwitched(const Backend& backend, const Scope& scope, bool enabled);
 
 private:
     WorkQueue writes_{1};

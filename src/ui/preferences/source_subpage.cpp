@@ -52,7 +52,9 @@ SourceSubpage* SourceSubpage::open(PageHost& host, std::shared_ptr<PreferencesSt
 }
 
 SourceSubpage::SourceSubpage(PageHost& host, std::shared_ptr<PreferencesState> state, Backend backend, Scope scope)
-    : host_(host), state_(std::move(state)), backend_(std::move(backend)), scope_(std::move(scope)) {}
+    : host_(host), state_(std::move(state)), backend_(std::move(backend)), scope_(std::move(scope)) {
+    host_.replies().add(repoLoads_, *this, alive_.watch());
+}
 
 SourceSubpage::~SourceSubpage() {
     if (gone_) gone_();

@@ -21,18 +21,19 @@
 
 namespace store::ui {
 
-class SourceSubpage {
+class SourceSubpage : public ReplyReceiver {
 public:
     // Builds the subpage, pushes it onto the dialog and starts its loads.
     static SourceSubpage* open(PageHost& host, std::shared_ptr<PreferencesState> state, AdwPreferencesDialog* dialog,
                                const Backend& backend, const Scope& scope);
-    ~SourceSubpage();
+    ~SourceSubpage() override;
     SourceSubpage(const SourceSubpage&) = delete;
     SourceSubpage& operator=(const SourceSubpage&) = delete;
 
     // gone runs when the subpage goes.
     void onGone(std::function<void()> gone) { gone_ = std::move(gone); }
-    void showRepositories(RequestTokens::Token tag, const Backend& backend, const std::vector<Repository>& list);
+    void showRepositories(RequestTokens::Token tag, const Backend& backend,
+                          const std::vector<Repository>& list) override;
 
 private:
     SourceSubpage(PageHost& host, std::shared_ptr<PreferencesState> state, Backend backend, Scope scope);

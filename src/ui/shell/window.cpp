@@ -17,10 +17,6 @@
 
 namespace store::ui {
 
-std::string srcKey(const Backend& backend, const Scope& scope) {
-    return backend + "\x1f" + scope;
-}
-
 std::shared_ptr<Window> Window::NewWindow(AdwApplication* app) {
     std::shared_ptr<Window> window(new Window(app));
     window->presenter_ = std::make_shared<WindowPresenter>(window);

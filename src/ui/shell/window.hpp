@@ -32,9 +32,6 @@ class Preferences;
 class View;
 class WindowPresenter;
 
-// The key of one source in the disabled-source map.
-std::string srcKey(const Backend& backend, const Scope& scope);
-
 class Window final : public PageHost, public std::enable_shared_from_this<Window> {
 public:
     static std::shared_ptr<Window> NewWindow(AdwApplication* app);
@@ -66,11 +63,9 @@ public:
     void beginRefreshSpin() override;
     void endRefreshSpin() override;
     bool osAvailable() const override;
-    bool sourceDisabled(const Backend& backend, const Scope& scope) const override;
-    void setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) override;
+    SourceSwitches& sourceSwitches() override { return sourceSwitches_; }
 
     void unregisterOpHook(std::uint64_t id);
-    void setDisabledSources(std::map<std::string, bool> sources);
 
     // What the presenter hands over, on the main thread.
     // Whether the window was closed; nothing is shown in it any more.
@@ -79,7 +74,6 @@ public:
     void showDaemonBanner(const std::string& text);
     // To the app page, the views in stack order, then the hooks.
     void operationEvent(const OperationView& view, bool done);
-    Preferences& preferences() { return *sources_; }
 
     // Names and widgets the tests look at.
     std::string visibleView() const;
@@ -135,7 +129,7 @@ private:
     std::unique_ptr<AppPage> appPage_;
     // The stack's views, in stack order.
     std::vector<View*> views_;
-    std::map<std::string, bool> disabledSources_;
+    SourceSwitches sourceSwitches_;
     bool destroyed_ = false;
     Alive alive_;
 };

@@ -136,21 +136,4 @@ bool Window::osAvailable() const {
     return system_->marks().visible;
 }
 
-bool Window::sourceDisabled(const Backend& backend, const Scope& scope) const {
-    auto found = disabledSources_.find(srcKey(backend, scope));
-    return found != disabledSources_.end() && found->second;
-}
-
-void Window::setSourceDisabled(const Backend& backend, const Scope& scope, bool disabled) {
-    if (disabled) {
-        disabledSources_[srcKey(backend, scope)] = true;
-    } else {
-        disabledSources_.erase(srcKey(backend, scope));
-    }
-}
-
-void Window::setDisabledSources(std::map<std::string, bool> sources) {
-    disabledSources_ = std::move(sources);
-}
-
 }  // namespace store::ui

@@ -6,9 +6,7 @@
 
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
-#include "ui/app_page/app_page.hpp"
 #include "ui/shell/licence_prompt.hpp"
-#include "ui/preferences/preferences.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/shell/window.hpp"
 
@@ -58,7 +56,7 @@ void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
 
 void WindowPresenter::ShowDetails(Package package) {
     post([tag = ReplyTag::current(), package = std::move(package)](Window& w) {
-        w.appPage().Apply(tag, package);
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showDetails(tag, package); });
     });
 }
 
@@ -82,18 +80,13 @@ void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
 
 void WindowPresenter::ShowRepositories(Backend backend, std::vector<Repository> repositories) {
     post([tag = ReplyTag::current(), backend = std::move(backend), repositories = std::move(repositories)](Window& w) {
-        w.preferences().showRepositories(tag, backend, repositories);
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showRepositories(tag, backend, repositories); });
     });
 }
 
 void WindowPresenter::ShowBackends(std::vector<BackendInfo> backends) {
     post([tag = ReplyTag::current(), backends = std::move(backends)](Window& w) {
-        std::map<std::string, bool> disabled;
-        for (const auto& info : backends) {
-            if (info.Disabled) disabled[srcKey(info.Backend, info.Scope)] = true;
-        }
-        w.setDisabledSources(std::move(disabled));
-        w.preferences().showBackends(tag, backends);
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showBackends(tag, backends); });
     });
 }
 
