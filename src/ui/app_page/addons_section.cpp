@@ -4,6 +4,7 @@
 
 #include "ui/host/page_host.hpp"
 #include "ui/widgets/addon_list.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
@@ -22,10 +23,7 @@ void AddonsSection::show(const Package& package, const Scope& scope) {
     key_ = key;
     list_ = std::make_unique<AddonList>(host_, package, scope);
 
-    GtkWidget* title = gtk_label_new(_("Add-Ons"));
-    gtk_widget_add_css_class(title, "title-4");
-    gtk_label_set_xalign(GTK_LABEL(title), 0);
-    gtk_box_append(box_, title);
+    gtk_box_append(box_, textLabel(_("Add-Ons"), {.classes = {"title-4"}}));
     GtkWidget* rows = gtk_list_box_new();
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(rows), GTK_SELECTION_NONE);
     gtk_widget_add_css_class(rows, "boxed-list");
@@ -58,7 +56,7 @@ void AddonsSection::reset() {
     listing_.forget();
     key_.clear();
     list_.reset();
-    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box_))) gtk_box_remove(box_, child);
+    removeChildren(box_);
     gtk_widget_set_visible(GTK_WIDGET(box_), FALSE);
 }
 

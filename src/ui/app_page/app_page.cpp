@@ -10,35 +10,18 @@
 #include "ui/rules/backend_traits.hpp"
 #include "ui/rules/install_rules.hpp"
 #include "ui/rules/text_rules.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/icon_cache.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 
 namespace {
 
-constexpr const char* FallbackIcon = "application-x-executable-symbolic";
-
-GtkWidget* appPageClamp(int maximum, int threshold, GtkWidget* child) {
-    GtkWidget* clamp = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), maximum);
-    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), threshold);
-    adw_clamp_set_child(ADW_CLAMP(clamp), child);
-    return clamp;
-}
-
 GtkWidget* sectionBox(int spacing) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, spacing);
-    gtk_widget_set_margin_start(box, 24);
-    gtk_widget_set_margin_end(box, 24);
+    setMargins(box, 24, 24, 0, 0);
     return box;
-}
-
-GtkLabel* leftLabel(const char* cssClass) {
-    auto* label = GTK_LABEL(gtk_label_new(""));
-    gtk_label_set_xalign(label, 0);
-    if (cssClass != nullptr) gtk_widget_add_css_class(GTK_WIDGET(label), cssClass);
-    return label;
 }
 
 GtkBox* hiddenBox(GtkOrientation orientation, int spacing) {
@@ -60,11 +43,10 @@ AppPage::~AppPage() {
 
 void AppPage::build() {
     content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
-    gtk_widget_set_margin_top(content_, 18);
-    gtk_widget_set_margin_bottom(content_, 24);
-    gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildHeader()));
-    gtk_box_append(GTK_BOX(content_), appPageClamp(1150, 700, screenshots_.widget()));
-    gtk_box_append(GTK_BOX(content_), appPageClamp(910, 576, buildBody()));
+    setMargins(content_, 0, 0, 18, 24);
+    gtk_box_append(GTK_BOX(content_), clamped(buildHeader(), 910, 576));
+    gtk_box_append(GTK_BOX(content_), clamped(screenshots_.widget(), 1150, 700));
+    gtk_box_append(GTK_BOX(content_), clamped(buildBody(), 910, 576));
 
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -72,14 +54,8 @@ void AppPage::build() {
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), FALSE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), content_);
-
-    GtkWidget* header = adw_header_bar_new();
-    host_.patchHeader(ADW_HEADER_BAR(header));
-    GtkWidget* toolbar = adw_toolbar_view_new();
-    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
-    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), scroller);
     // Held for the page's life: the navigation view lets go of it on every Back.
-    page_ = GObjectPtr<AdwNavigationPage>::ref(adw_navigation_page_new(narrowHeader(toolbar), _("Details")));
+    page_ = GObjectPtr<AdwNavigationPage>::ref(navigationPage(_("Details"), narrowHeader(scroller), &host_));
     connectSignal(page_.get(), "shown", alive_.guard([this](AdwNavigationPage*) {
                       pageShown_ = true;
                       relayout();
@@ -114,34 +90,22 @@ GtkWidget* AppPage::buildHeader() {
 
     GtkWidget* titles = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_widget_set_hexpand(titles, TRUE);
-    heading_ = leftLabel("title-1");
-    gtk_label_set_wrap(heading_, TRUE);
+    heading_ = GTK_LABEL(textLabel("", {.classes = {"title-1"}, .wrap = true}));
     gtk_label_set_wrap_mode(heading_, PANGO_WRAP_WORD_CHAR);
     gtk_box_append(GTK_BOX(titles), GTK_WIDGET(heading_));
 
     devRow_ = hiddenBox(GTK_ORIENTATION_HORIZONTAL, 4);
-    developer_ = leftLabel("dim-label");
-    gtk_label_set_ellipsize(developer_, PANGO_ELLIPSIZE_END);
+    developer_ = GTK_LABEL(textLabel("", {.classes = {"dim-label"}, .ellipsize = true}));
     gtk_box_append(devRow_, GTK_WIDGET(developer_));
-    verifiedBtn_ = gtk_menu_button_new();
-    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(verifiedBtn_), "emblem-ok-symbolic");
+    verifiedBtn_ = iconButton(GTK_TYPE_MENU_BUTTON, "emblem-ok-symbolic", _("Verified"));
     for (const char* css : {"flat", "circular", "success"}) gtk_widget_add_css_class(verifiedBtn_, css);
     gtk_widget_set_valign(verifiedBtn_, GTK_ALIGN_CENTER);
     gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(verifiedBtn_), FALSE);
-    gtk_widget_set_tooltip_text(verifiedBtn_, _("Verified"));
-    gtk_accessible_update_property(GTK_ACCESSIBLE(verifiedBtn_), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Verified"), -1);
     gtk_widget_set_visible(verifiedBtn_, FALSE);
     GtkWidget* popBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end, gtk_widget_set_margin_top,
-                        gtk_widget_set_margin_bottom}) {
-        margin(popBox, 12);
-    }
-    GtkLabel* popTitle = leftLabel("heading");
-    gtk_label_set_text(popTitle, _("Verified"));
-    gtk_box_append(GTK_BOX(popBox), GTK_WIDGET(popTitle));
-    verifiedBody_ = leftLabel(nullptr);
-    gtk_label_set_wrap(verifiedBody_, TRUE);
-    gtk_label_set_max_width_chars(verifiedBody_, 36);
+    setMargins(popBox, 12);
+    gtk_box_append(GTK_BOX(popBox), textLabel(_("Verified"), {.classes = {"heading"}}));
+    verifiedBody_ = GTK_LABEL(textLabel("", {.classes = {}, .wrap = true, .maxChars = 36}));
     gtk_box_append(GTK_BOX(popBox), GTK_WIDGET(verifiedBody_));
     GtkWidget* popover = gtk_popover_new();
     gtk_popover_set_child(GTK_POPOVER(popover), popBox);
@@ -149,14 +113,10 @@ GtkWidget* AppPage::buildHeader() {
     gtk_box_append(devRow_, verifiedBtn_);
     gtk_box_append(GTK_BOX(titles), GTK_WIDGET(devRow_));
 
-    meta_ = leftLabel("dim-label");
-    gtk_widget_add_css_class(GTK_WIDGET(meta_), "caption");
-    gtk_label_set_wrap(meta_, TRUE);
+    meta_ = GTK_LABEL(textLabel("", {.classes = {"dim-label", "caption"}, .wrap = true}));
     gtk_box_append(GTK_BOX(titles), GTK_WIDGET(meta_));
-    nixAttr_ = leftLabel("dim-label");
-    for (const char* css : {"caption", "monospace"}) gtk_widget_add_css_class(GTK_WIDGET(nixAttr_), css);
+    nixAttr_ = GTK_LABEL(textLabel("", {.classes = {"dim-label", "caption", "monospace"}, .wrap = true}));
     gtk_label_set_selectable(nixAttr_, TRUE);
-    gtk_label_set_wrap(nixAttr_, TRUE);
     gtk_label_set_wrap_mode(nixAttr_, PANGO_WRAP_WORD_CHAR);
     gtk_widget_set_visible(GTK_WIDGET(nixAttr_), FALSE);
     gtk_box_append(GTK_BOX(titles), GTK_WIDGET(nixAttr_));
@@ -188,8 +148,7 @@ GtkWidget* AppPage::buildHeader() {
 
 GtkWidget* AppPage::buildBody() {
     GtkWidget* body = sectionBox(18);
-    summary_ = leftLabel("title-2");
-    gtk_label_set_wrap(summary_, TRUE);
+    summary_ = GTK_LABEL(textLabel("", {.classes = {"title-2"}, .wrap = true}));
     gtk_widget_set_visible(GTK_WIDGET(summary_), FALSE);
     gtk_box_append(GTK_BOX(body), GTK_WIDGET(summary_));
     desc_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12));
@@ -278,7 +237,7 @@ bool AppPage::matchesPending(const std::string& id) const {
 
 void AppPage::applyPackage(const Package& package) {
     applied_ = package;
-    host_.icons().Apply(icon_, PickURL(package.IconURLs, package.IconURL, 128), FallbackIcon);
+    host_.icons().Apply(icon_, PickURL(package.IconURLs, package.IconURL, 128), FallbackAppIcon);
     std::string heading = rowHeading(package);
     adw_navigation_page_set_title(page_.get(), heading.c_str());
     gtk_label_set_text(heading_, heading.c_str());

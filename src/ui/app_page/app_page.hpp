@@ -49,7 +49,7 @@ public:
 
 private:
     void build();
-    // Wraps the page so the header row stacks on a narrow window.
+    // Wraps the page's content so the header row stacks on a narrow window.
     GtkWidget* narrowHeader(GtkWidget* child);
     GtkWidget* buildHeader();
     GtkWidget* buildBody();

@@ -8,36 +8,24 @@
 #include "config.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/rules/app_page_rules.hpp"
-#include "ui/widgets/helpers.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/builders.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 
 namespace {
 
-void clearBox(GtkBox* box) {
-    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box))) gtk_box_remove(box, child);
-}
-
 GtkWidget* statTile(const std::string& value, const char* caption) {
     GtkWidget* tile = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_add_css_class(tile, "card");
     gtk_widget_set_hexpand(tile, TRUE);
-    gtk_widget_set_margin_top(tile, 2);
-    gtk_widget_set_margin_bottom(tile, 2);
-    GtkWidget* valueLabel = gtk_label_new(value.c_str());
-    gtk_widget_add_css_class(valueLabel, "heading");
-    gtk_label_set_ellipsize(GTK_LABEL(valueLabel), PANGO_ELLIPSIZE_END);
-    gtk_widget_set_margin_start(valueLabel, 12);
-    gtk_widget_set_margin_end(valueLabel, 12);
-    gtk_widget_set_margin_top(valueLabel, 10);
+    setMargins(tile, 0, 0, 2, 2);
+    GtkWidget* valueLabel = textLabel(value, {.classes = {"heading"}, .xalign = 0.5, .ellipsize = true});
+    setMargins(valueLabel, 12, 12, 10, 0);
     gtk_box_append(GTK_BOX(tile), valueLabel);
-    GtkWidget* captionLabel = gtk_label_new(caption);
-    gtk_widget_add_css_class(captionLabel, "dim-label");
-    gtk_widget_add_css_class(captionLabel, "caption");
-    gtk_widget_set_margin_start(captionLabel, 12);
-    gtk_widget_set_margin_end(captionLabel, 12);
-    gtk_widget_set_margin_bottom(captionLabel, 10);
+    GtkWidget* captionLabel = textLabel(caption, {.classes = {"dim-label", "caption"}, .xalign = 0.5});
+    setMargins(captionLabel, 12, 12, 0, 10);
     gtk_box_append(GTK_BOX(tile), captionLabel);
     GtkWidget* child = gtk_flow_box_child_new();
     gtk_widget_set_focusable(child, FALSE);
@@ -45,19 +33,10 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
     return child;
 }
 
-GtkWidget* ellipsized(const std::string& text, int chars) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_widget_set_hexpand(label, TRUE);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
-    return label;
-}
-
 }  // namespace
 
 void AppPage::applyStats(const Package& package) {
-    gtk_flow_box_remove_all(statsBox_);
+    removeChildren(statsBox_);
     if (package.InstalledSize > 0) {
         gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
     } else if (package.Size > 0) {
@@ -77,13 +56,12 @@ void AppPage::applyStats(const Package& package) {
 }
 
 void AppPage::applyCategories(const Package& package) {
-    gtk_flow_box_remove_all(categories_);
+    removeChildren(categories_);
     bool any = package.AppStream && !package.AppStream->Categories.empty();
     gtk_widget_set_visible(GTK_WIDGET(categories_), any);
     if (!any) return;
     for (const std::string& category : package.AppStream->Categories) {
-        GtkWidget* label = gtk_label_new(category.c_str());
-        gtk_widget_add_css_class(label, "caption");
+        GtkWidget* label = textLabel(category, {.classes = {"caption"}, .xalign = 0.5});
         GtkWidget* pill = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(pill), label);
         gtk_widget_add_css_class(pill, "pill");
@@ -96,14 +74,11 @@ void AppPage::applyCategories(const Package& package) {
 }
 
 void AppPage::applyLinks(const Package& package) {
-    clearBox(linksBox_);
+    removeChildren(linksBox_);
     auto links = collectLinks(package, STORE_CATALOGUE_LINK_BASE);
     gtk_widget_set_visible(GTK_WIDGET(linksBox_), !links.empty());
     if (links.empty()) return;
-    GtkWidget* title = gtk_label_new(_("Links"));
-    gtk_widget_add_css_class(title, "title-4");
-    gtk_label_set_xalign(GTK_LABEL(title), 0);
-    gtk_box_append(linksBox_, title);
+    gtk_box_append(linksBox_, textLabel(_("Links"), {.classes = {"title-4"}}));
     GtkWidget* flow = gtk_flow_box_new();
     gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(flow), GTK_SELECTION_NONE);
     gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(flow), 12);
@@ -130,15 +105,11 @@ GtkWidget* AppPage::linkCard(const std::string& title, const std::string& url, c
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_top(text, 8);
-    gtk_widget_set_margin_bottom(text, 8);
-    GtkWidget* titleLabel = ellipsized(title, 22);
-    gtk_widget_add_css_class(titleLabel, "heading");
-    gtk_box_append(GTK_BOX(text), titleLabel);
-    GtkWidget* address = ellipsized(displayURL(url), 26);
-    gtk_widget_add_css_class(address, "dim-label");
-    gtk_widget_add_css_class(address, "caption");
-    gtk_box_append(GTK_BOX(text), address);
+    setMargins(text, 0, 0, 8, 8);
+    gtk_box_append(GTK_BOX(text), textLabel(title, {.classes = {"heading"}, .ellipsize = true, .maxChars = 22}));
+    gtk_box_append(GTK_BOX(text), textLabel(displayURL(url), {.classes = {"dim-label", "caption"},
+                                                              .ellipsize = true,
+                                                              .maxChars = 26}));
     gtk_box_append(GTK_BOX(card), text);
 
     GtkWidget* copy = flatIconButton("edit-copy-symbolic", _("Copy Link"));

@@ -5,7 +5,9 @@
 #include "base/signal.hpp"
 #include "ui/host/page_host.hpp"
 #include "ui/rules/text_rules.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 
@@ -17,10 +19,6 @@ constexpr int MenuLabelChars = 32;
 void setButtonLabel(GtkWidget* button, const char* label) {
     if (ADW_IS_SPLIT_BUTTON(button)) return adw_split_button_set_label(ADW_SPLIT_BUTTON(button), label);
     if (GTK_IS_BUTTON(button)) gtk_button_set_label(GTK_BUTTON(button), label);
-}
-
-void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
 }  // namespace
@@ -39,7 +37,7 @@ void InstallControl::follow(const OperationView& op) {
 }
 
 void InstallControl::rebuild() {
-    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(box_))) gtk_box_remove(box_, child);
+    removeChildren(box_);
     installButton_ = nullptr;
     uninstallButton_ = nullptr;
     if (!result_) return;
@@ -69,11 +67,9 @@ void InstallControl::showInstalled() {
                       }));
         gtk_box_append(GTK_BOX(box), open);
     }
-    uninstallButton_ = gtk_button_new_from_icon_name("user-trash-symbolic");
+    uninstallButton_ = iconButton(GTK_TYPE_BUTTON, "user-trash-symbolic", _("Uninstall"));
     for (const char* css : {"destructive-action", "circular"}) gtk_widget_add_css_class(uninstallButton_, css);
     gtk_widget_set_valign(uninstallButton_, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(uninstallButton_, _("Uninstall"));
-    setAccessibleLabel(uninstallButton_, _("Uninstall"));
     connectSignal(uninstallButton_, "clicked", alive_.guard([this](GtkButton*) { confirmAndUninstall(); }));
     gtk_box_append(GTK_BOX(box), uninstallButton_);
     gtk_box_append(box_, box);
@@ -104,18 +100,15 @@ void InstallControl::showChoices(const std::vector<InstallChoice>& choices) {
     GtkWidget* popover = gtk_popover_new();
     gtk_popover_set_child(GTK_POPOVER(popover), menu);
     for (const InstallChoice& choice : choices) {
-        GtkWidget* label = gtk_label_new(choice.label.c_str());
-        gtk_label_set_xalign(GTK_LABEL(label), 0);
         // Long refs wrap rather than push the menu past a narrow window.
-        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        GtkWidget* label = textLabel(choice.label, {.classes = {}, .wrap = true, .maxChars = MenuLabelChars});
         gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-        gtk_label_set_max_width_chars(GTK_LABEL(label), MenuLabelChars);
         gtk_widget_set_hexpand(label, TRUE);
         GtkWidget* item = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(item), label);
         gtk_widget_add_css_class(item, "flat");
         gtk_widget_set_hexpand(item, TRUE);
-        setAccessibleLabel(item, choice.label);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(item), GTK_ACCESSIBLE_PROPERTY_LABEL, choice.label.c_str(), -1);
         connectSignal(item, "clicked", alive_.guard([this, popover, choice](GtkButton*) {
                           gtk_popover_popdown(GTK_POPOVER(popover));
                           startInstall(choice);

@@ -6,6 +6,7 @@
 
 #include "base/signal.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
@@ -24,18 +25,6 @@ void carouselScroll(AdwCarousel* carousel, int step) {
     if (n == 0) return;
     int target = std::clamp(currentIndex(carousel) + step, 0, n - 1);
     adw_carousel_scroll_to(carousel, adw_carousel_get_nth_page(carousel, target), TRUE);
-}
-
-GtkWidget* shotNavButton(const char* icon, GtkAlign align, const char* name) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    for (const char* css : {"osd", "circular"}) gtk_widget_add_css_class(button, css);
-    gtk_widget_set_halign(button, align);
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_start(button, 6);
-    gtk_widget_set_margin_end(button, 6);
-    gtk_widget_set_tooltip_text(button, name);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
-    return button;
 }
 
 GtkWidget* buildScreenshotSlide(IconCache& icons, const Screenshot& shot, bool fullSize) {
@@ -82,8 +71,15 @@ GtkWidget* buildScreenshotSlide(IconCache& icons, const Screenshot& shot, bool f
 GtkWidget* carouselOverlay(AdwCarousel* carousel, GtkWidget** prev, GtkWidget** next) {
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), GTK_WIDGET(carousel));
-    *prev = shotNavButton("go-previous-symbolic", GTK_ALIGN_START, _("Previous Screenshot"));
-    *next = shotNavButton("go-next-symbolic", GTK_ALIGN_END, _("Next Screenshot"));
+    *prev = iconButton(GTK_TYPE_BUTTON, "go-previous-symbolic", _("Previous Screenshot"));
+    *next = iconButton(GTK_TYPE_BUTTON, "go-next-symbolic", _("Next Screenshot"));
+    gtk_widget_set_halign(*prev, GTK_ALIGN_START);
+    gtk_widget_set_halign(*next, GTK_ALIGN_END);
+    for (GtkWidget* button : {*prev, *next}) {
+        for (const char* css : {"osd", "circular"}) gtk_widget_add_css_class(button, css);
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        setMargins(button, 6, 6, 0, 0);
+    }
     connectSignal(*prev, "clicked", [carousel](GtkButton*) { carouselScroll(carousel, -1); }, G_OBJECT(carousel));
     connectSignal(*next, "clicked", [carousel](GtkButton*) { carouselScroll(carousel, 1); }, G_OBJECT(carousel));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), *prev);
@@ -103,14 +99,11 @@ ScreenshotCarousel::ScreenshotCarousel(PageHost& host) : host_(host) {
     adw_carousel_set_allow_long_swipes(carousel_, FALSE);
     GtkWidget* overlay = carouselOverlay(carousel_, &prev_, &next_);
 
-    GtkWidget* expand = gtk_button_new_from_icon_name("view-fullscreen-symbolic");
+    GtkWidget* expand = iconButton(GTK_TYPE_BUTTON, "view-fullscreen-symbolic", _("View Screenshots"));
     gtk_widget_add_css_class(expand, "osd");
     gtk_widget_set_halign(expand, GTK_ALIGN_END);
     gtk_widget_set_valign(expand, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(expand, 8);
-    gtk_widget_set_margin_bottom(expand, 8);
-    gtk_widget_set_tooltip_text(expand, _("View Screenshots"));
-    gtk_accessible_update_property(GTK_ACCESSIBLE(expand), GTK_ACCESSIBLE_PROPERTY_LABEL, _("View Screenshots"), -1);
+    setMargins(expand, 0, 8, 0, 8);
     connectSignal(expand, "clicked", alive_.guard([this](GtkButton*) { openViewer(currentIndex(carousel_)); }));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), expand);
     gtk_box_append(box_, overlay);
@@ -173,9 +166,7 @@ void ScreenshotCarousel::openViewer(int index) {
     GtkWidget* dots = adw_carousel_indicator_dots_new();
     adw_carousel_indicator_dots_set_carousel(ADW_CAROUSEL_INDICATOR_DOTS(dots), carousel);
 
-    GtkWidget* caption = gtk_label_new("");
-    gtk_widget_add_css_class(caption, "dim-label");
-    gtk_label_set_wrap(GTK_LABEL(caption), TRUE);
+    GtkWidget* caption = textLabel("", {.classes = {"dim-label"}, .xalign = 0.5, .wrap = true});
     gtk_label_set_justify(GTK_LABEL(caption), GTK_JUSTIFY_CENTER);
     auto showCaption = [caption, captions = screenshots_](AdwCarousel* c) {
         auto i = static_cast<std::size_t>(currentIndex(c));

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "base/signal.hpp"
 #include "ui/preferences/settings_writer.hpp"
 #include "ui/rules/backend_traits.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/alerts.hpp"
 
 namespace store::ui {
 namespace {
@@ -48,7 +48,9 @@ void startCleanUp(PageHost& host, PreferencesState& state, std::optional<std::in
     state.writes().run(
         host.alive(), [ctrl, days] { return writeThenClean(*ctrl, days); },
         [&host](CleanUp done) {
-            for (const auto& error : writeErrors(done.writes)) host.toast(_("Could not save setting: ") + error.text());
+            for (const auto& error : writeErrors(done.writes)) {
+                toastFailure(host, _("Could not save setting: %s"), error);
+            }
             for (const auto& scope : done.skipped) {
                 host.toast(
                     formatWith(_("Not cleaned for %s: the history length could not be saved"), scopeAudience(scope)));
@@ -64,14 +66,11 @@ bool historyKept(const PreferencesState& state) {
 }
 
 void presentCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state, std::optional<std::int64_t> stored) {
-    AdwDialog* dialog = adw_alert_dialog_new(
-        _("Free up disk space?"), _("This removes unused runtimes, orphaned files, old cached downloads, and previous "
-                                    "package versions across your sources."));
     auto choices = std::make_shared<std::vector<HistoryChoice>>(historyChoices(stored.value_or(0)));
     auto initial = stored ? historyIndex(*choices, *stored) : std::nullopt;
     AdwComboRow* row = nullptr;
-    GtkWidget* group = adw_preferences_group_new();
-    if (historyKept(*state) && !stored) {
+    GtkWidget* group = historyKept(*state) ? adw_preferences_group_new() : nullptr;
+    if (group != nullptr && !stored) {
         // Without the stored length no choice is offered: any would pass
         // for the current one, and cleaning could remove history meant to stay.
         GtkWidget* unread = adw_action_row_new();
@@ -79,8 +78,7 @@ void presentCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state, std
         adw_action_row_set_subtitle(ADW_ACTION_ROW(unread),
                                     _("The current setting could not be read; it stays as it is."));
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), unread);
-        adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), group);
-    } else if (historyKept(*state)) {
+    } else if (group != nullptr) {
         row = ADW_COMBO_ROW(adw_combo_row_new());
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Remove rollback history"));
         adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
@@ -91,23 +89,24 @@ void presentCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state, std
         g_object_unref(model);
         adw_combo_row_set_selected(row, static_cast<guint>(initial.value_or(0)));
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(row));
-        adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), group);
     }
-    adw_alert_dialog_add_responses(ADW_ALERT_DIALOG(dialog), "cancel", _("Cancel"), "clean", _("Clean Up"), nullptr);
-    adw_alert_dialog_set_response_appearance(ADW_ALERT_DIALOG(dialog), "clean", ADW_RESPONSE_SUGGESTED);
-    adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), "clean");
-    adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), "cancel");
-    connectSignal(dialog, "response",
-                  host.alive().guard([&host, state, row, choices, initial](AdwAlertDialog*, const char* response) {
-                      if (g_strcmp0(response, "clean") != 0) return;
-                      std::optional<std::int64_t> days;
-                      if (row != nullptr) {
-                          guint selected = adw_combo_row_get_selected(row);
-                          if (selected < choices->size() && selected != initial) days = (*choices)[selected].days;
-                      }
-                      startCleanUp(host, *state, days);
-                  }));
-    adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
+    ask(GTK_WIDGET(host.gtkWindow()),
+        {.heading = _("Free up disk space?"),
+         .body = _("This removes unused runtimes, orphaned files, old cached downloads, and previous package versions "
+                   "across your sources."),
+         .extraChild = group,
+         .response = "clean",
+         .answer = _("Clean Up"),
+         .appearance = ADW_RESPONSE_SUGGESTED,
+         .answerIsDefault = true},
+        host.alive().guard([&host, state, row, choices, initial] {
+            std::optional<std::int64_t> days;
+            if (row != nullptr) {
+                guint selected = adw_combo_row_get_selected(row);
+                if (selected < choices->size() && selected != initial) days = (*choices)[selected].days;
+            }
+            startCleanUp(host, *state, days);
+        }));
 }
 
 }  // namespace

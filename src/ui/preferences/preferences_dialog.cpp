@@ -11,6 +11,8 @@
 #include "ui/preferences/clean_up.hpp"
 #include "ui/preferences/source_subpage.hpp"
 #include "ui/rules/backend_traits.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/widget_owned.hpp"
 
 namespace store::ui {
@@ -25,16 +27,6 @@ const std::vector<Scope> BothScopes{"user", "system"};
 
 void setSwitch(AdwSwitchRow* row, bool active) {
     adw_switch_row_set_active(row, active);
-}
-
-GtkWidget* moveButton(const char* icon, const char* tooltip, bool sensitive) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    gtk_widget_add_css_class(button, "flat");
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_sensitive(button, sensitive);
-    gtk_widget_set_tooltip_text(button, tooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
-    return button;
 }
 
 }  // namespace
@@ -243,7 +235,7 @@ void PreferencesDialog::updateSettings(std::vector<Scope> scopes, SettingsChange
         host_.alive(),
         [ctrl, scopes = std::move(scopes), change = std::move(change)] { return writeSettings(*ctrl, scopes, change); },
         [&host](std::vector<ScopeWrite> writes) {
-            for (const auto& error : writeErrors(writes)) host.toast(_("Could not save setting: ") + error.text());
+            for (const auto& error : writeErrors(writes)) toastFailure(host, _("Could not save setting: %s"), error);
         });
 }
 
@@ -267,8 +259,10 @@ void PreferencesDialog::renderPriority() {
         adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), backendDisplayName(order[i]).c_str());
         if (!priorityLocked_) {
-            GtkWidget* up = moveButton("go-up-symbolic", _("Move Up"), i > 0);
-            GtkWidget* down = moveButton("go-down-symbolic", _("Move Down"), i + 1 < order.size());
+            GtkWidget* up = flatIconButton("go-up-symbolic", _("Move Up"));
+            GtkWidget* down = flatIconButton("go-down-symbolic", _("Move Down"));
+            gtk_widget_set_sensitive(up, i > 0);
+            gtk_widget_set_sensitive(down, i + 1 < order.size());
             connectSignal(up, "clicked", [this, i](GtkButton*) { moveSource(i, -1); });
             connectSignal(down, "clicked", [this, i](GtkButton*) { moveSource(i, +1); });
             adw_action_row_add_suffix(ADW_ACTION_ROW(row), up);
@@ -296,7 +290,7 @@ void PreferencesDialog::savePriority(const std::vector<Backend>& order) {
         host_.alive(),
         [ctrl, doc = Priority(priorityDoc_)] { return ctrl->SetPriority(Context::background(), "user", doc); },
         [&host](Status saved) {
-            if (!saved) host.toast(_("Could not save source order: ") + saved.error().text());
+            if (!saved) toastFailure(host, _("Could not save source order: %s"), saved.error());
         });
 }
 

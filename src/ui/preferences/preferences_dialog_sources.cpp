@@ -7,6 +7,8 @@
 #include "base/signal.hpp"
 #include "ui/preferences/preferences_dialog.hpp"
 #include "ui/rules/backend_traits.hpp"
+#include "ui/rules/text_rules.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 
@@ -49,9 +51,7 @@ GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope
         });
         adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
     } else {
-        GtkWidget* label = gtk_label_new(_("unavailable"));
-        gtk_widget_add_css_class(label, "dim-label");
-        gtk_widget_add_css_class(label, "caption");
+        GtkWidget* label = textLabel(_("unavailable"), {.classes = {"dim-label", "caption"}, .xalign = 0.5});
         gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
         adw_action_row_add_suffix(ADW_ACTION_ROW(row), label);
     }
@@ -88,7 +88,7 @@ void PreferencesDialog::setSourceEnabled(const Backend& backend, const Scope& sc
                 return;
             }
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            host.toast(_("Could not update source: ") + text);
+            host.toast(formatWith(_("Could not update source: %s"), text));
             putBack();
         });
 }

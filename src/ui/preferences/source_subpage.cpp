@@ -8,7 +8,8 @@
 #include "base/quote.hpp"
 #include "base/signal.hpp"
 #include "ui/rules/text_rules.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/widget_owned.hpp"
 
 namespace store::ui {
@@ -17,23 +18,6 @@ namespace {
 constexpr int PageSpacing = 24;
 constexpr int PageMargin = 18;
 constexpr int ClampWidth = 700;
-
-GtkWidget* captionLabel(const std::string& text, bool selectable = false) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_widget_add_css_class(label, "dim-label");
-    gtk_widget_add_css_class(label, "caption");
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_selectable(GTK_LABEL(label), selectable);
-    return label;
-}
-
-GtkWidget* headingLabel(const std::string& text, bool expand = false) {
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_widget_add_css_class(label, "heading");
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_widget_set_hexpand(label, expand);
-    return label;
-}
 
 }  // namespace
 
@@ -62,33 +46,16 @@ SourceSubpage::~SourceSubpage() {
 
 GtkWidget* SourceSubpage::build() {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, PageSpacing);
-    gtk_widget_set_margin_start(box, PageMargin);
-    gtk_widget_set_margin_end(box, PageMargin);
-    gtk_widget_set_margin_top(box, PageMargin);
-    gtk_widget_set_margin_bottom(box, PageMargin);
+    setMargins(box, PageMargin);
     gtk_box_append(GTK_BOX(box), buildSettingsSection());
     gtk_box_append(GTK_BOX(box), buildReposSection());
-
-    GtkWidget* clamp = adw_clamp_new();
-    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), ClampWidth);
-    adw_clamp_set_child(ADW_CLAMP(clamp), box);
-    GtkWidget* scroller = gtk_scrolled_window_new();
-    gtk_widget_set_hexpand(scroller, TRUE);
-    gtk_widget_set_vexpand(scroller, TRUE);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), FALSE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), clamp);
-
-    GtkWidget* toolbar = adw_toolbar_view_new();
-    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), adw_header_bar_new());
-    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), scroller);
-    std::string title = backend_ + " · " + scopeLabel(scope_);
-    return GTK_WIDGET(adw_navigation_page_new(toolbar, title.c_str()));
+    // Inside the dialog: its header bar is not the window's to adapt.
+    return GTK_WIDGET(navigationPage(backend_ + " · " + scopeLabel(scope_), scrolledColumn(box, ClampWidth), nullptr));
 }
 
 GtkWidget* SourceSubpage::buildSettingsSection() {
     settingsSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_box_append(GTK_BOX(settingsSection_), headingLabel(_("Settings")));
+    gtk_box_append(GTK_BOX(settingsSection_), textLabel(_("Settings"), {.classes = {"heading"}}));
     // A list box, so that the rows are drawn as one card.
     settingsBody_ = gtk_list_box_new();
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(settingsBody_), GTK_SELECTION_NONE);
@@ -101,7 +68,9 @@ GtkWidget* SourceSubpage::buildSettingsSection() {
 GtkWidget* SourceSubpage::buildReposSection() {
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_append(GTK_BOX(header), headingLabel(_("Repositories"), true));
+    GtkWidget* heading = textLabel(_("Repositories"), {.classes = {"heading"}});
+    gtk_widget_set_hexpand(heading, TRUE);
+    gtk_box_append(GTK_BOX(header), heading);
     GtkWidget* add = flatIconButton("list-add-symbolic", _("Add Repository"));
     connectSignal(add, "clicked", [this](GtkButton*) { promptAddRepository(); });
     gtk_box_append(GTK_BOX(header), add);
@@ -112,10 +81,7 @@ GtkWidget* SourceSubpage::buildReposSection() {
     gtk_widget_add_css_class(GTK_WIDGET(reposList_), "boxed-list");
     gtk_box_append(GTK_BOX(section), GTK_WIDGET(reposList_));
 
-    reposEmpty_ = GTK_LABEL(gtk_label_new(""));
-    gtk_widget_add_css_class(GTK_WIDGET(reposEmpty_), "dim-label");
-    gtk_label_set_xalign(reposEmpty_, 0);
-    gtk_label_set_wrap(reposEmpty_, TRUE);
+    reposEmpty_ = GTK_LABEL(textLabel("", {.classes = {"dim-label"}, .wrap = true}));
     gtk_widget_set_visible(GTK_WIDGET(reposEmpty_), FALSE);
     gtk_box_append(GTK_BOX(section), GTK_WIDGET(reposEmpty_));
     return section;
@@ -125,16 +91,18 @@ GtkWidget* SourceSubpage::buildRepoRow(const Repository& repository) {
     GtkWidget* row = gtk_list_box_row_new();
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(box, 12);
-    gtk_widget_set_margin_end(box, 12);
-    gtk_widget_set_margin_top(box, 8);
-    gtk_widget_set_margin_bottom(box, 8);
+    setMargins(box, 12, 12, 8, 8);
 
     GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(text, TRUE);
-    gtk_box_append(GTK_BOX(text), headingLabel(repository.Name));
-    if (!repository.URL.empty()) gtk_box_append(GTK_BOX(text), captionLabel(repository.URL, true));
-    gtk_box_append(GTK_BOX(text), captionLabel(repository.Enabled ? _("enabled") : _("disabled")));
+    gtk_box_append(GTK_BOX(text), textLabel(repository.Name, {.classes = {"heading"}}));
+    if (!repository.URL.empty()) {
+        GtkWidget* address = textLabel(repository.URL, {.classes = {"dim-label", "caption"}});
+        gtk_label_set_selectable(GTK_LABEL(address), TRUE);
+        gtk_box_append(GTK_BOX(text), address);
+    }
+    gtk_box_append(GTK_BOX(text),
+                   textLabel(repository.Enabled ? _("enabled") : _("disabled"), {.classes = {"dim-label", "caption"}}));
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* remove = flatIconButton("user-trash-symbolic", _("Remove Repository"));
@@ -151,7 +119,7 @@ void SourceSubpage::showRepositories(RequestTokens::Token tag, const Backend& ba
     // other scope, or of a subpage opened before, is dropped.
     if (!repoLoads_.isCurrent(tag) || backend != backend_) return;
     if (!list.empty() && list.front().Scope != scope_) return;
-    clearListBox(reposList_);
+    removeChildren(reposList_);
     if (list.empty()) {
         gtk_label_set_text(reposEmpty_, formatWith(_("%s has no configured repositories."), backend_).c_str());
         gtk_widget_set_visible(GTK_WIDGET(reposEmpty_), TRUE);
@@ -187,24 +155,23 @@ void SourceSubpage::promptAddRepository() {
     gtk_list_box_append(GTK_LIST_BOX(list), name);
     gtk_list_box_append(GTK_LIST_BOX(list), url);
 
-    AdwDialog* dialog = adw_alert_dialog_new(_("Add Repository"), nullptr);
-    adw_alert_dialog_set_body(ADW_ALERT_DIALOG(dialog), formatWith(_("Add a repository to %s."), backend_).c_str());
-    adw_alert_dialog_set_extra_child(ADW_ALERT_DIALOG(dialog), list);
-    adw_alert_dialog_add_responses(ADW_ALERT_DIALOG(dialog), "cancel", _("Cancel"), "add", _("Add"), nullptr);
-    adw_alert_dialog_set_response_appearance(ADW_ALERT_DIALOG(dialog), "add", ADW_RESPONSE_SUGGESTED);
-    adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), "add");
-    adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), "cancel");
-    connectSignal(dialog, "response", alive_.guard([this, name, url](AdwAlertDialog*, const char* response) {
-        if (g_strcmp0(response, "add") != 0) return;
-        std::string repoName = trimmed(gtk_editable_get_text(GTK_EDITABLE(name)));
-        std::string repoURL = trimmed(gtk_editable_get_text(GTK_EDITABLE(url)));
-        if (auto problem = repositoryProblem(repoName, repoURL)) {
-            host_.toast(*problem);
-            return;
-        }
-        doAddRepository(repoName, repoURL);
-    }));
-    adw_dialog_present(dialog, GTK_WIDGET(host_.gtkWindow()));
+    ask(GTK_WIDGET(host_.gtkWindow()),
+        {.heading = _("Add Repository"),
+         .body = formatWith(_("Add a repository to %s."), backend_),
+         .extraChild = list,
+         .response = "add",
+         .answer = _("Add"),
+         .appearance = ADW_RESPONSE_SUGGESTED,
+         .answerIsDefault = true},
+        alive_.guard([this, name, url] {
+            std::string repoName = trimmed(gtk_editable_get_text(GTK_EDITABLE(name)));
+            std::string repoURL = trimmed(gtk_editable_get_text(GTK_EDITABLE(url)));
+            if (auto problem = repositoryProblem(repoName, repoURL)) {
+                host_.toast(*problem);
+                return;
+            }
+            doAddRepository(repoName, repoURL);
+        }));
 }
 
 void SourceSubpage::doAddRepository(const std::string& name, const std::string& url) {
@@ -218,7 +185,7 @@ void SourceSubpage::doAddRepository(const std::string& name, const std::string& 
         },
         [&host, reload = alive_.guard([this] { reloadRepos(); })](Result<bool> added) mutable {
             if (!added) {
-                host.toast(_("Could not add repository: ") + added.error().text());
+                toastFailure(host, _("Could not add repository: %s"), added.error());
                 return;
             }
             host.toast(*added ? _("Repository added") : _("Nothing changed: the repository is already there"));
@@ -229,16 +196,13 @@ void SourceSubpage::doAddRepository(const std::string& name, const std::string& 
 void SourceSubpage::confirmRemoveRepository(const Repository& repository) {
     gchar* body =
         g_strdup_printf(_("%s will be removed from %s."), quoteText(repository.Name).c_str(), backend_.c_str());
-    AdwDialog* dialog = adw_alert_dialog_new(_("Remove Repository?"), body);
+    Question question{.heading = _("Remove Repository?"),
+                      .body = body,
+                      .response = "remove",
+                      .answer = _("Remove"),
+                      .appearance = ADW_RESPONSE_DESTRUCTIVE};
     g_free(body);
-    adw_alert_dialog_add_responses(ADW_ALERT_DIALOG(dialog), "cancel", _("Cancel"), "remove", _("Remove"), nullptr);
-    adw_alert_dialog_set_response_appearance(ADW_ALERT_DIALOG(dialog), "remove", ADW_RESPONSE_DESTRUCTIVE);
-    adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), "cancel");
-    adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), "cancel");
-    connectSignal(dialog, "response", alive_.guard([this, id = repository.ID](AdwAlertDialog*, const char* response) {
-        if (g_strcmp0(response, "remove") == 0) doRemoveRepository(id);
-    }));
-    adw_dialog_present(dialog, GTK_WIDGET(host_.gtkWindow()));
+    ask(GTK_WIDGET(host_.gtkWindow()), question, alive_.guard([this, id = repository.ID] { doRemoveRepository(id); }));
 }
 
 void SourceSubpage::doRemoveRepository(const std::string& id) {
@@ -252,7 +216,7 @@ void SourceSubpage::doRemoveRepository(const std::string& id) {
         },
         [&host, reload = alive_.guard([this] { reloadRepos(); })](Result<bool> removed) mutable {
             if (!removed) {
-                host.toast(_("Could not remove repository: ") + removed.error().text());
+                toastFailure(host, _("Could not remove repository: %s"), removed.error());
                 return;
             }
             host.toast(*removed ? _("Repository removed") : _("Nothing changed: the repository was not found"));

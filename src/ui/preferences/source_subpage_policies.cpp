@@ -10,7 +10,9 @@
 #include "base/signal.hpp"
 #include "ui/preferences/source_subpage.hpp"
 #include "ui/rules/backend_traits.hpp"
-#include "ui/widgets/helpers.hpp"
+#include "ui/rules/text_rules.hpp"
+#include "ui/widgets/alerts.hpp"
+#include "ui/widgets/builders.hpp"
 
 namespace store::ui {
 namespace {
@@ -63,7 +65,7 @@ private:
 }  // namespace
 
 void SourceSubpage::renderSettings() {
-    clearListBox(GTK_LIST_BOX(settingsBody_));
+    removeChildren(GTK_LIST_BOX(settingsBody_));
     if (backendTraits(backend_).settings == BackendSettings::None) {
         gtk_widget_set_visible(settingsSection_, FALSE);
         return;
@@ -78,7 +80,7 @@ void SourceSubpage::renderSettings() {
         [this, token](Result<DaemonSettings> settings) {
             if (!settingsLoads_.isCurrent(token)) return;
             if (!settings) {
-                clearListBox(GTK_LIST_BOX(settingsBody_));
+                removeChildren(GTK_LIST_BOX(settingsBody_));
                 showSettingsRow(_("Settings unavailable"), settings.error().text());
             } else if (backendTraits(backend_).settings == BackendSettings::GitHubToken) {
                 renderAppImageSettings(*settings);
@@ -98,7 +100,7 @@ void SourceSubpage::showSettingsRow(const char* title, const std::string& subtit
 
 void SourceSubpage::renderPolicies(const DaemonSettings& settings) {
     auto quiet = updating_.hold();
-    clearListBox(GTK_LIST_BOX(settingsBody_));
+    removeChildren(GTK_LIST_BOX(settingsBody_));
     bool nix = backendTraits(backend_).settings == BackendSettings::NixPolicies;
     for (const auto& policy : nix ? std::span(NixRows) : std::span(BrewRows)) {
         GtkWidget* row = adw_action_row_new();
@@ -132,13 +134,13 @@ void SourceSubpage::updatePolicy(SettingsChange change) {
             const ScopeWrite& write = writes.front();
             if (!write.error && !write.unavailable) return;
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            host.toast(_("Could not save settings: ") + text);
+            host.toast(formatWith(_("Could not save settings: %s"), text));
             redraw();
         });
 }
 
 void SourceSubpage::renderAppImageSettings(const DaemonSettings& settings) {
-    clearListBox(GTK_LIST_BOX(settingsBody_));
+    removeChildren(GTK_LIST_BOX(settingsBody_));
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("GitHub token"));
     adw_action_row_set_subtitle(
@@ -182,7 +184,7 @@ void SourceSubpage::saveGitHubToken(std::string token) {
         },
         [&host, redraw = alive_.guard([this] { renderSettings(); })](Status saved) mutable {
             if (!saved) {
-                host.toast(_("Could not save GitHub token: ") + saved.error().text());
+                toastFailure(host, _("Could not save GitHub token: %s"), saved.error());
                 return;
             }
             redraw();

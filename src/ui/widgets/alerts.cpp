@@ -17,6 +17,7 @@ AdwDialog* ask(GtkWidget* parent, const Question& question, std::function<void()
         adw_alert_dialog_set_heading(alert, markup);
         g_free(markup);
     }
+    if (question.extraChild != nullptr) adw_alert_dialog_set_extra_child(alert, question.extraChild);
     adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));
     adw_alert_dialog_add_response(alert, question.response, question.answer.c_str());
     adw_alert_dialog_set_response_appearance(alert, question.response, question.appearance);

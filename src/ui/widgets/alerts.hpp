@@ -20,6 +20,8 @@ class PageHost;
 struct Question {
     std::string heading;
     std::string body;
+    // Shown under the body, for what the answer reads: entries, a choice.
+    GtkWidget* extraChild = nullptr;
     // The answer's response ID ("uninstall") and its label (_("Uninstall")).
     const char* response;
     std::string answer;

@@ -82,10 +82,16 @@ void removeChildren(GtkFlowBox* flow) {
     gtk_flow_box_remove_all(flow);
 }
 
-GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth) {
+GtkWidget* clamped(GtkWidget* child, int maximumWidth, int tighteningThreshold) {
     GtkWidget* clamp = adw_clamp_new();
     adw_clamp_set_maximum_size(ADW_CLAMP(clamp), maximumWidth);
-    adw_clamp_set_child(ADW_CLAMP(clamp), column);
+    if (tighteningThreshold >= 0) adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), tighteningThreshold);
+    adw_clamp_set_child(ADW_CLAMP(clamp), child);
+    return clamp;
+}
+
+GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth) {
+    GtkWidget* clamp = clamped(column, maximumWidth);
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     // The clamp, not the column's natural width, decides how wide it is.

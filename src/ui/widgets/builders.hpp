@@ -65,6 +65,10 @@ void removeChildren(GtkBox* box);
 void removeChildren(GtkListBox* list);
 void removeChildren(GtkFlowBox* flow);
 
+// child at most maximumWidth wide and centred; from tighteningThreshold on it
+// narrows slowly, and -1 keeps libadwaita's threshold: clamped(header, 910, 576).
+GtkWidget* clamped(GtkWidget* child, int maximumWidth, int tighteningThreshold = -1);
+
 // A column at most maximumWidth wide, centred, scrolling vertically and
 // filling the space it is given: scrolledColumn(box, 650).
 GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth);
