@@ -27,15 +27,18 @@ void nameAccessible(GtkWidget* widget, const std::string& name) {
 
 }  // namespace
 
-LibraryPage::LibraryPage(PageHost& host)
-    : SearchPage(host, _("Search your library...")),
-      column_(buildColumn()),
-      content_(scrolledColumn(column_, ColumnWidth),
-               {.emptyIcon = "applications-system-symbolic",
-                .emptyTitle = _("Nothing installed yet"),
-                .emptyDescription = _("Use Explore to browse and install apps.")}) {
-    content_.showEmpty();
-    setContent(content_.widget());
+LibraryPage::LibraryPage(PageHost& host) : SearchPage(host, _("Search your library...")) {
+    column_ = buildColumn();
+    content_.emplace(scrolledColumn(column_, ColumnWidth),
+                     StatusStack::Texts{.emptyIcon = "applications-system-symbolic",
+                                        .emptyTitle = _("Nothing installed yet"),
+                                        .emptyDescription = _("Use Explore to browse and install apps.")});
+    installedReveal_.emplace(GTK_WIDGET(installedList_));
+    updatesReveal_.emplace(GTK_WIDGET(updatesList_));
+    inSight_.emplace(gtk_widget_get_ancestor(column_, GTK_TYPE_SCROLLED_WINDOW),
+                     std::vector<GtkWidget*>{GTK_WIDGET(updatesList_), GTK_WIDGET(installedList_)});
+    content_->showEmpty();
+    setContent(content_->widget());
     host.replies().add(installedRequests_, *this, alive_.watch());
     host.replies().add(updateRequests_, *this, alive_.watch());
     connectSignal(searchEntry(), "search-changed", alive_.guard([this](GtkSearchEntry*) { onSearchChanged(); }));
@@ -117,10 +120,10 @@ void LibraryPage::onSearchChanged() {
 
 void LibraryPage::refreshEmptyState() {
     if (installed_.empty() && updates_.empty() && tasks_.empty()) {
-        content_.showEmpty();
+        content_->showEmpty();
         gtk_label_set_text(installedTitle_, _("Installed Apps"));
     } else {
-        content_.showContent();
+        content_->showContent();
     }
 }
 
@@ -219,7 +222,7 @@ void LibraryPage::filterInstalled() {
         auto it = installedRows_.find(gtk_widget_get_name(row));
         if (it != installedRows_.end()) rows.emplace_back(row, matchInstalled(searchFilter_, it->second.filterText));
     }
-    installedReveal_.apply(rows);
+    installedReveal_->apply(rows);
     refreshInstalledTitle();
 }
 

@@ -14,6 +14,7 @@
 // so typing in a long library stays smooth.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     void openAppPage(const InstalledPackage& package);
 
     // What the tests look at.
-    bool showsEmpty() const { return content_.state() == StatusStack::State::Empty; }
+    bool showsEmpty() const { return content_->state() == StatusStack::State::Empty; }
     GtkListBox* installedList() const { return installedList_; }
     GtkListBox* updatesList() const { return updatesList_; }
     GtkListBox* tasksList() const { return tasksList_; }
@@ -121,7 +122,8 @@ private:
     void refreshTasksVisibility();
     void onClearFinished();
 
-    // Built by the constructor, before the page's other members.
+    // Set by buildColumn; what is made from them is made in the constructor's
+    // body, so no member depends on the order the members are declared in.
     GtkWidget* updatesSection_ = nullptr;
     GtkLabel* updatesTitle_ = nullptr;
     GtkListBox* updatesList_ = nullptr;
@@ -133,12 +135,11 @@ private:
     GtkListBox* installedList_ = nullptr;
     LibrarySort sortBy_ = LibrarySort::Name;
     GtkWidget* column_ = nullptr;
-    StatusStack content_;
+    std::optional<StatusStack> content_;
     RowIcons rowIcons_{host_.icons()};
-    RowReveal installedReveal_{GTK_WIDGET(installedList_)};
-    RowReveal updatesReveal_{GTK_WIDGET(updatesList_)};
-    RowsInSight inSight_{gtk_widget_get_ancestor(column_, GTK_TYPE_SCROLLED_WINDOW),
-                         {GTK_WIDGET(updatesList_), GTK_WIDGET(installedList_)}};
+    std::optional<RowReveal> installedReveal_;
+    std::optional<RowReveal> updatesReveal_;
+    std::optional<RowsInSight> inSight_;
 
     std::string searchFilter_;
     bool loaded_ = false;

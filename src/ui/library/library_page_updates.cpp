@@ -75,7 +75,7 @@ void LibraryPage::filterUpdates() {
         rows.emplace_back(row, visible);
         shown += visible ? 1 : 0;
     }
-    updatesReveal_.apply(rows);
+    updatesReveal_->apply(rows);
     if (shown == 0) {
         gtk_widget_set_visible(updatesSection_, FALSE);
         gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), FALSE);
