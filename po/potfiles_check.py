@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when po/POTFILES.in misses a source file that marks texts for
 translation, or lists one that is gone: a missing file's texts never reach
-translators. Comments do not count, so a header that only shows _() in an
-example is not a file with texts."""
+translators. A mark in a comment counts too: a header whose examples show
+_() is where a message is likely to be added next, and listing it costs the
+template nothing."""
 
 import re
 import sys
@@ -13,19 +14,11 @@ MARKS = re.compile(r'\b(?:_|N_|C_|NC_|ngettext)\s*\(')
 SOURCES = ("src/**/*.cpp", "src/**/*.hpp")
 
 
-def code_of(text):
-    """The text without its comments. String literals are emptied first, so
-    that a "//" or "/*" inside one starts no comment."""
-    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
-    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    return re.sub(r"//.*$", "", text, flags=re.M)
-
-
 def marking_files():
     found = set()
     for pattern in SOURCES:
         for path in ROOT.glob(pattern):
-            if MARKS.search(code_of(path.read_text(encoding="utf-8"))):
+            if MARKS.search(path.read_text(encoding="utf-8")):
                 found.add(path.relative_to(ROOT).as_posix())
     return found
 
