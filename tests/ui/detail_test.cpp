@@ -75,6 +75,15 @@ struct AppPageTest : ::testing::Test {
     // Each Show asks for details on a pool thread, which a loaded machine may
     // run after the test: a test ends once every request has been made.
     void TearDown() override { EXPECT_TRUE(requests.waitFor(shown)); }
+    // Tidewater is to be removed from the user daemon, once; removed turns
+    // true when the removal is asked for.
+    void expectTidewaterRemoved(std::atomic<bool>& removed) {
+        EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
+            .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
+                removed = true;
+                return Result<std::string>("op");
+            });
+    }
     void show(ui::AppPage& page, const SearchResult& result) {
         page.Show(result);
         ++shown;
@@ -215,11 +224,7 @@ GtkWidget* trashButton(ui::AppPage& page) {
 
 TEST_F(AppPageTest, AConfirmedUninstallBusiesTheButtonOnScreen) {
     std::atomic<bool> removed = false;
-    EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
-        .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
-            removed = true;
-            return Result<std::string>("op");
-        });
+    expectTidewaterRemoved(removed);
     ui::AppPage page(host);
     SearchResult result = tidewater();
     result.Installed = true;
@@ -259,11 +264,7 @@ std::string installLabel(ui::AppPage& page) {
 // still busies the trash button.
 TEST_F(AppPageTest, TheInstallControlFollowsOperationsWhateverItsBoxHolds) {
     std::atomic<bool> removed = false;
-    EXPECT_CALL(*ctrl, Uninstall(_, "org.tidewater.Tidewater", "flatpak", "user"))
-        .WillOnce([&removed](const Context&, const std::string&, const Backend&, const Scope&) {
-            removed = true;
-            return Result<std::string>("op");
-        });
+    expectTidewaterRemoved(removed);
     ui::AppPage page(host);
     GtkBox* control = GTK_BOX(page.installControl().widget());
     show(page, tidewater());

@@ -23,6 +23,16 @@ protected:
         EXPECT_TRUE(decoded) << decoded.error().text();
         return decoded ? *decoded : OSStatus{};
     }
+    // What the login manager stand-in recorded; not an array when it recorded nothing.
+    nlohmann::json rebootRequests() {
+        gchar* text = nullptr;
+        if (!g_file_get_contents((stateDir("system") + "/reboot-requests.json").c_str(), &text, nullptr, nullptr)) {
+            return nullptr;
+        }
+        auto requests = nlohmann::json::parse(text, nullptr, false);
+        g_free(text);
+        return requests;
+    }
 };
 
 TEST_F(OSTest, CheckingFindsTheNewerImageAndUpgradingStagesIt) {
@@ -132,10 +142,7 @@ TEST_F(OSTest, TheLoginManagerStandInRecordsRebootsAndStaysUp) {
     ASSERT_TRUE(callWith(Login, "Reboot", g_variant_new("(b)", TRUE)));
     ASSERT_TRUE(callWith(Login, "Reboot", g_variant_new("(b)", FALSE)));
 
-    gchar* text = nullptr;
-    ASSERT_TRUE(g_file_get_contents((stateDir("system") + "/reboot-requests.json").c_str(), &text, nullptr, nullptr));
-    auto requests = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
+    auto requests = rebootRequests();
     ASSERT_TRUE(requests.is_array());
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["interactive"], true);
@@ -150,10 +157,7 @@ TEST_F(OSTest, TheLoginManagerClientAsksForAnInteractiveRebootAndTellsARefusal) 
     LoginManagerClient login(GObjectPtr<GDBusConnection>::ref(connection("system")));
     auto asked = login.Reboot(Context::background());
     ASSERT_TRUE(asked) << asked.error().text();
-    gchar* text = nullptr;
-    ASSERT_TRUE(g_file_get_contents((stateDir("system") + "/reboot-requests.json").c_str(), &text, nullptr, nullptr));
-    auto requests = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
+    auto requests = rebootRequests();
     ASSERT_TRUE(requests.is_array());
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["interactive"], true);
