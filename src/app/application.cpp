@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
@@ -115,11 +118,25 @@ int commandLine(Store& store, GApplication* app, GApplicationCommandLine* invoca
     return 0;
 }
 
+// Help and the version are answered here, by the process that was started:
+// a running instance never hears of them.
+std::optional<int> answerLocally(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    LocalRequest request = localRequest(args);
+    if (request == LocalRequest::None) return std::nullopt;
+    gchar* name = g_path_get_basename(argc > 0 ? argv[0] : "marrowdale-store");
+    std::string text = request == LocalRequest::Help ? helpText(name) : versionText(name);
+    g_free(name);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
     keepLargeBuffersMapped();
     setUpTranslations();
+    if (auto answered = answerLocally(argc, argv)) return *answered;
     setDefaultLogger(std::make_shared<Logger>(levelFromEnv()));
     routeGLibLogs();
     defaultLogger()->info("starting marrowdale-store", {{"version", STORE_VERSION}});

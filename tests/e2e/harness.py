@@ -258,6 +258,17 @@ class Session:
                                   preexec_fn=processes.die_with_parent)
         return done.returncode, log.read_text(errors="replace")
 
+    def run_store_output(self, *args, timeout=DEFAULT_TIMEOUT):
+        """Runs the store once to its end like run_store; gives its exit
+        status, standard output and standard error."""
+        done = subprocess.run([self._store_program, *args], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout, preexec_fn=processes.die_with_parent)
+        return done.returncode, done.stdout, done.stderr
+
+    def session_bus_has(self, name):
+        """Whether name has an owner on the scenario's session bus."""
+        return self._session_bus_has(name)
+
     def calls(self, role):
         """The method calls the daemon of role answered so far, in call order:
         dicts of path, interface, member, args and outcome ("ok" or the error)."""
