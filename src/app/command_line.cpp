@@ -73,8 +73,8 @@ std::string helpText(const std::string& programName) {
         {"details", 0, 0, G_OPTION_ARG_STRING, nullptr, N_("Open the page of the app with this ID"), N_("ID")},
         {"backend", 0, 0, G_OPTION_ARG_STRING, nullptr, N_("With --details, the backend the app comes from"),
          N_("BACKEND")},
-        {"scope", 0, 0, G_OPTION_ARG_STRING, nullptr,
-         N_("With --details, where the app is installed: system or user"), N_("SCOPE")},
+        {"scope", 0, 0, G_OPTION_ARG_STRING, nullptr, N_("With --details, where the app is installed: system or user"),
+         N_("SCOPE")},
         {"version", 0, 0, G_OPTION_ARG_NONE, nullptr, N_("Show the version and quit"), nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
