@@ -69,6 +69,7 @@ void Controller::recordStarted(const OperationView& view) {
         waits_[view.ID] = std::make_shared<OperationWait>();
     }
     track(view);
+    presenter()->OperationStarted(view);
 }
 
 void Controller::track(const OperationView& view) {

@@ -12,6 +12,7 @@ public:
     void LicenseRequired(OperationView, std::vector<std::string>) override {}
     void OperationCompleted(OperationView) override {}
     void OperationProgress(OperationView) override {}
+    void OperationStarted(OperationView) override {}
     void ShowBackends(std::vector<BackendInfo>) override {}
     void ShowDaemonStatus(DaemonStatus) override {}
     void ShowDetails(Package) override {}

@@ -95,6 +95,8 @@ public:
     virtual void LicenseRequired(OperationView view, std::vector<std::string> packages) = 0;
     virtual void OperationCompleted(OperationView view) = 0;
     virtual void OperationProgress(OperationView view) = 0;
+    // An operation started here: its initial view, before any of its events.
+    virtual void OperationStarted(OperationView view) = 0;
     virtual void ShowBackends(std::vector<BackendInfo> backends) = 0;
     virtual void ShowDaemonStatus(DaemonStatus status) = 0;
     virtual void ShowDetails(Package package) = 0;

@@ -26,6 +26,8 @@ public:
     void LicenseRequired(OperationView view, std::vector<std::string> packages) override;
     void OperationCompleted(OperationView view) override;
     void OperationProgress(OperationView view) override;
+    // The window follows an operation from its first event on.
+    void OperationStarted(OperationView) override {}
     void ShowBackends(std::vector<BackendInfo> backends) override;
     void ShowDaemonStatus(DaemonStatus status) override;
     void ShowDetails(Package package) override;

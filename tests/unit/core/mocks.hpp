@@ -64,6 +64,7 @@ public:
     MOCK_METHOD(void, LicenseRequired, (OperationView, std::vector<std::string>), (override));
     MOCK_METHOD(void, OperationCompleted, (OperationView), (override));
     MOCK_METHOD(void, OperationProgress, (OperationView), (override));
+    MOCK_METHOD(void, OperationStarted, (OperationView), (override));
     MOCK_METHOD(void, ShowBackends, (std::vector<BackendInfo>), (override));
     MOCK_METHOD(void, ShowDaemonStatus, (DaemonStatus), (override));
     MOCK_METHOD(void, ShowDetails, (Package), (override));
