@@ -15,7 +15,9 @@
 
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
+#include "app/desktop_presenter.hpp"
 #include "app/heap_report.hpp"
+#include "app/work_session.hpp"
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
@@ -75,8 +77,32 @@ void captureAndQuitIfAsked(GtkWindow* window, GApplication* app) {
 // The system, built once by the first activation.
 struct Store {
     std::shared_ptr<ui::Window> window;
+    std::shared_ptr<WorkSession> work;
+    std::shared_ptr<DesktopPresenter> presenter;
     std::shared_ptr<Controller> controller;
 };
+
+// What a notification leads to: an app's page, or a view of the window.
+void addNoticeActions(Store& store, AdwApplication* app) {
+    GSimpleAction* openApp = g_simple_action_new("open-app", G_VARIANT_TYPE("(sss)"));
+    connectSignal(openApp, "activate", [&store, app](GSimpleAction*, GVariant* target) {
+        const char *id, *backend, *scope;
+        g_variant_get(target, "(&s&s&s)", &id, &backend, &scope);
+        g_application_activate(G_APPLICATION(app));
+        store.window->OpenApp(id, backend, scope);
+    });
+    GSimpleAction* openView = g_simple_action_new("open-view", G_VARIANT_TYPE_STRING);
+    connectSignal(openView, "activate", [&store, app](GSimpleAction*, GVariant* target) {
+        g_application_activate(G_APPLICATION(app));
+        while (adw_navigation_view_pop(store.window->navigation())) {
+        }
+        store.window->showView(g_variant_get_string(target, nullptr));
+    });
+    for (GSimpleAction* action : {openApp, openView}) {
+        g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+        g_object_unref(action);
+    }
+}
 
 void activate(Store& store, AdwApplication* app) {
     if (store.window) {
@@ -84,13 +110,15 @@ void activate(Store& store, AdwApplication* app) {
         return;
     }
     store.window = ui::Window::NewWindow(app);
+    store.work = std::make_shared<WorkSession>(GTK_APPLICATION(app));
+    store.work->watch(store.window->gtkWindow());
+    store.presenter = std::make_shared<DesktopPresenter>(store.window->presenter(), store.work);
     auto system = clientOrNone(NewSystemClient(), "system daemon unavailable");
     auto user = clientOrNone(NewUserClient(), "user daemon unavailable");
     auto os = clientOrNone(NewSystemOSClient(), "os interface unavailable");
     auto login = clientOrNone(NewLoginManagerClient(), "login manager unavailable");
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
-                                                    asLoginManager(login),
-                                                    store.window->presenter(), defaultLogger());
+                                                    asLoginManager(login), store.presenter, defaultLogger());
     store.window->SetController(store.controller);
     // The pings wait for the daemons; the window does not. The banner follows
     // when they have answered or run out of time.
@@ -149,6 +177,7 @@ int run(int argc, char** argv) {
     connectSignal(app, "command-line", [&store](GApplication* a, GApplicationCommandLine* invocation) -> int {
         return commandLine(store, a, invocation);
     });
+    addNoticeActions(store, app);
 
     int status = g_application_run(G_APPLICATION(app), argc, argv);
     store = {};

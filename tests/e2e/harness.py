@@ -32,6 +32,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
@@ -215,6 +216,21 @@ class Session:
         """Both daemons, each with its own options."""
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
+
+    def start_desktop_services(self):
+        """The notification server and the session manager, as stand-ins that
+        record every call (desktop_services.py); started before the store, which
+        looks for them when it starts."""
+        program = Path(__file__).with_name("desktop_services.py")
+        log = self.folder / "calls-desktop.jsonl"
+        self._start_until_ready("desktop", [sys.executable, str(program), f"--log={log}", "--ready-fd={fd}"])
+
+    def desktop_calls(self, service):
+        """The calls the stand-in service ("notifications" or "session") was
+        asked so far, in order: dicts of member and args."""
+        path = self.folder / "calls-desktop.jsonl"
+        lines = path.read_text().splitlines() if path.exists() else []
+        return [call for call in map(json.loads, lines) if call["service"] == service]
 
     def start_store(self, *args):
         """Starts the store with args and gives its window once it shows."""

@@ -1,0 +1,89 @@
+#include "app/ending_notice.hpp"
+
+#include <glib.h>
+#include <glib/gi18n.h>
+
+namespace store::app {
+
+namespace {
+
+// A translated format with its values filled in.
+template <class... Values>
+std::string printed(const char* format, const Values&... values) {
+    gchar* text = g_strdup_printf(format, values...);
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
+bool failed(const OperationView& view) {
+    return view.State == StateFailed;
+}
+
+// An install or an update of one package. Only an install from a
+// .flatpakref has no name: the file named nothing the store had seen.
+Notice packageNotice(const OperationView& view, const std::string& name, bool install) {
+    NoticeTarget target{.appID = view.PackageID, .backend = view.Backend, .scope = view.Scope};
+    if (view.PackageID.empty()) target = {.view = "library"};
+    const char* what = name.c_str();
+    const char* error = view.Error.c_str();
+    std::string title;
+    if (!failed(view)) {
+        // Translators: %s is the name of an app.
+        title = name.empty() ? _("App installed") : printed(install ? _("%s is installed") : _("%s is updated"), what);
+    } else if (name.empty()) {
+        title =
+            view.Error.empty() ? _("Could not install the app") : printed(_("Could not install the app: %s"), error);
+    } else if (view.Error.empty()) {
+        // Translators: %s is the name of an app.
+        title = printed(install ? _("Could not install %s") : _("Could not update %s"), what);
+    } else {
+        // Translators: the first %s is the name of an app, the second what went wrong.
+        title = printed(install ? _("Could not install %s: %s") : _("Could not update %s: %s"), what, error);
+    }
+    return {.title = title, .target = target};
+}
+
+Notice allUpdatesNotice(const OperationView& view, int updateCount) {
+    NoticeTarget library{.view = "library"};
+    std::string title;
+    if (failed(view)) {
+        title = view.Error.empty() ? _("Could not install updates")
+                                   : printed(_("Could not install updates: %s"), view.Error.c_str());
+    } else if (updateCount <= 0) {
+        title = _("Updates installed");
+    } else {
+        // Translators: %d is how many updates were installed.
+        title = printed(ngettext("%d update installed", "%d updates installed", static_cast<gulong>(updateCount)),
+                        updateCount);
+    }
+    return {.title = title, .target = library};
+}
+
+Notice imageNotice(const OperationView& view) {
+    NoticeTarget system{.view = "system"};
+    if (!failed(view)) {
+        return {.title = _("Operating system update ready"),
+                .body = _("Restart the computer to start using it."),
+                .target = system};
+    }
+    std::string title = view.Error.empty()
+                            ? _("Could not update the operating system")
+                            : printed(_("Could not update the operating system: %s"), view.Error.c_str());
+    return {.title = title, .target = system};
+}
+
+}  // namespace
+
+std::optional<Notice> endingNotice(const OperationView& view, const std::string& name, int updateCount) {
+    std::string shownName = name.empty() ? view.PackageID : name;
+    if (view.Type == OpInstall) return packageNotice(view, shownName, true);
+    if (view.Type == OpUpdate) {
+        if (view.PackageID.empty()) return allUpdatesNotice(view, updateCount);
+        return packageNotice(view, shownName, false);
+    }
+    if (view.Type == OpOSUpgrade) return imageNotice(view);
+    return std::nullopt;
+}
+
+}  // namespace store::app

@@ -1,0 +1,97 @@
+#include "app/work_session.hpp"
+
+#include <utility>
+
+#include "app/ending_notice.hpp"
+#include "base/log.hpp"
+#include "base/signal.hpp"
+
+namespace store::app {
+
+namespace {
+
+constexpr auto InhibitFlags =
+    GtkApplicationInhibitFlags(GTK_APPLICATION_INHIBIT_SUSPEND | GTK_APPLICATION_INHIBIT_LOGOUT);
+
+void send(GApplication* app, const std::string& id, const Notice& notice) {
+    GNotification* notification = g_notification_new(notice.title.c_str());
+    if (!notice.body.empty()) g_notification_set_body(notification, notice.body.c_str());
+    const NoticeTarget& target = notice.target;
+    if (!target.appID.empty()) {
+        g_notification_set_default_action_and_target_value(
+            notification, "app.open-app",
+            g_variant_new("(sss)", target.appID.c_str(), target.backend.c_str(), target.scope.c_str()));
+    } else {
+        g_notification_set_default_action_and_target_value(notification, "app.open-view",
+                                                           g_variant_new_string(target.view.c_str()));
+    }
+    g_application_send_notification(app, id.c_str(), notification);
+    g_object_unref(notification);
+}
+
+}  // namespace
+
+WorkSession::~WorkSession() {
+    if (inhibitCookie_ != 0) gtk_application_uninhibit(app_, inhibitCookie_);
+    if (held_) g_application_release(G_APPLICATION(app_));
+}
+
+void WorkSession::watch(GtkWindow* window) {
+    window_ = GObjectPtr<GtkWindow>::ref(window);
+    connectSignal(window, "close-request", alive_.guard([this](GtkWindow*) -> gboolean { return closeRequested(); }));
+}
+
+bool WorkSession::closeRequested() {
+    if (!work_.busy()) return false;
+    // Out of sight, the work runs on; the window closes when it ends.
+    gtk_widget_set_visible(GTK_WIDGET(window_.get()), FALSE);
+    return true;
+}
+
+bool WorkSession::looking() const {
+    return window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) && gtk_window_is_active(window_.get());
+}
+
+void WorkSession::started(const OperationView& view) {
+    work_.started(view);
+    if (!held_) {
+        g_application_hold(G_APPLICATION(app_));
+        held_ = true;
+    }
+    followReason();
+}
+
+void WorkSession::ended(const OperationView& view, const std::string& name, int updateCount) {
+    if (!work_.ended(view.ID)) return;  // not started here
+    if (!looking()) tell(view, name, updateCount);
+    followReason();
+    if (work_.busy()) return;
+    g_application_release(G_APPLICATION(app_));
+    held_ = false;
+    // Closed while the work ran: now it closes for good, and with nothing
+    // else holding it the program ends.
+    if (window_ && !gtk_widget_get_visible(GTK_WIDGET(window_.get()))) gtk_window_destroy(window_.get());
+}
+
+void WorkSession::followReason() {
+    std::string reason = work_.inhibitReason();
+    if (reason == inhibitReason_) return;
+    guint previous = std::exchange(inhibitCookie_, 0);
+    // The new reason is in place before the old one is lifted, so suspend
+    // never slips in between.
+    if (!reason.empty()) {
+        GtkWindow* window = window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) ? window_.get() : nullptr;
+        inhibitCookie_ = gtk_application_inhibit(app_, window, InhibitFlags, reason.c_str());
+    }
+    if (previous != 0) gtk_application_uninhibit(app_, previous);
+    inhibitReason_ = reason;
+}
+
+void WorkSession::tell(const OperationView& view, const std::string& name, int updateCount) {
+    auto notice = endingNotice(view, name, updateCount);
+    if (!notice) return;
+    defaultLogger()->debug("notify", {{"operation", view.ID}, {"title", notice->title}});
+    send(G_APPLICATION(app_), "operation-" + view.ID, *notice);
+}
+
+}  // namespace store::app

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the application does about the operations it started: it stays alive
+// while any of them runs, holds off suspend and logout meanwhile, keeps a
+// window closed in the middle of the work out of sight until the work ends
+// (then closes it, and the program ends with it), and tells the desktop how
+// an install, update or image upgrade ended when nobody looks at the window.
+// Main thread only.
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "app/running_work.hpp"
+#include "base/alive.hpp"
+#include "base/gobject_ptr.hpp"
+#include "core/domain.hpp"
+
+namespace store::app {
+
+class WorkSession {
+public:
+    explicit WorkSession(GtkApplication* app) : app_(app) {}
+    ~WorkSession();
+    WorkSession(const WorkSession&) = delete;
+    WorkSession& operator=(const WorkSession&) = delete;
+
+    // The window people look at; closing it while work runs hides it.
+    void watch(GtkWindow* window);
+
+    void started(const OperationView& view);
+    // name is what the package is called, updateCount how many updates an
+    // update of everything covered (each 0 or empty when not known).
+    void ended(const OperationView& view, const std::string& name, int updateCount);
+
+private:
+    bool closeRequested();
+    bool looking() const;
+    void followReason();
+    void tell(const OperationView& view, const std::string& name, int updateCount);
+
+    GtkApplication* app_;
+    GObjectPtr<GtkWindow> window_;
+    RunningWork work_;
+    bool held_ = false;
+    guint inhibitCookie_ = 0;
+    std::string inhibitReason_;
+    Alive alive_;
+};
+
+}  // namespace store::app

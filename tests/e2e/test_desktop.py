@@ -1,0 +1,38 @@
+"""The store as a citizen of the desktop session: it holds off suspend and
+logout while its operations run, tells the notification server how work
+ended that nobody watched, and stays until its work is done. The desktop's
+services are stand-ins that record their calls (desktop_services.py)."""
+
+import re
+
+from harness import scenario
+from test_app_actions import choose, open_app
+
+SUSPEND_AND_LOGOUT = 4 | 1  # GtkApplicationInhibitFlags
+
+
+def inhibits(s):
+    return [c["args"] for c in s.desktop_calls("session") if c["member"] == "Inhibit"]
+
+
+def uninhibits(s):
+    return [c["args"][0] for c in s.desktop_calls("session") if c["member"] == "Uninhibit"]
+
+
+def notifications(s):
+    return [c["args"] for c in s.desktop_calls("notifications") if c["member"] == "AddNotification"]
+
+
+@scenario(timeout=60)
+def an_install_holds_off_suspend_and_logout_until_it_ends(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=1)
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    s.wait(lambda: inhibits(s), "suspend held off")
+    [[app_id, _, reason, flags]] = inhibits(s)
+    assert (app_id, reason, flags) == ("io.marrowdale.Store", "Installing software", SUSPEND_AND_LOGOUT), inhibits(s)
+    assert uninhibits(s) == [], "lifted while the install runs"
+    window.find("label", "Operation completed", timeout=30)
+    s.wait(lambda: uninhibits(s) == [1], "suspend allowed again")
+    print(notifications(s))
