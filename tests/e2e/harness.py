@@ -244,6 +244,10 @@ class Session:
 
         return self.wait(window, "the store's window", timeout=20)
 
+    def store_status(self):
+        """The exit status of the store started last once it has ended, else None."""
+        return self._store.poll() if self._store is not None else None
+
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")
         and waits for them, so that they can be started again on the same

@@ -36,3 +36,23 @@ def an_install_holds_off_suspend_and_logout_until_it_ends(s):
     window.find("label", "Operation completed", timeout=30)
     s.wait(lambda: uninhibits(s) == [1], "suspend allowed again")
     print(notifications(s))
+
+
+@scenario(timeout=60)
+def a_window_closed_mid_install_leaves_the_store_until_it_ends_and_tells(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=2)
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    window.find("button", "Close").click()
+    s.wait(lambda: not window.showing, "the window out of sight")
+    assert s.store_status() is None, "the store ended in the middle of the install"
+    s.wait(lambda: notifications(s), "a notification")
+    [[app_id, _, notification]] = notifications(s)
+    assert app_id == "io.marrowdale.Store", app_id
+    assert notification["title"] == "Cinderreel is installed", notification
+    assert notification["default-action"] == "app.open-app", notification
+    assert notification["default-action-target"] == ["org.cinderreel.Cinderreel", "flatpak", "user"], notification
+    s.wait(lambda: s.store_status() is not None, "the store to end with its work")
+    assert s.store_status() == 0, f"the store ended with status {s.store_status()}"
+    assert uninhibits(s) == [1], s.desktop_calls("session")
