@@ -225,6 +225,32 @@ class Session:
         log = self.folder / "calls-desktop.jsonl"
         self._start_until_ready("desktop", [sys.executable, str(program), f"--log={log}", "--ready-fd={fd}"])
 
+    def unfocus(self):
+        """Takes the keyboard focus from every window of the screen, as
+        switching to another program does: the store's window is then not the
+        active one."""
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x.XOpenDisplay(self.env["DISPLAY"].encode())
+        try:
+            x.XSetInputFocus(display, 0, 0, 0)  # None, RevertToNone, CurrentTime
+            x.XFlush(display)
+        finally:
+            x.XCloseDisplay(display)
+
+    def activate_store_action(self, name, target=None):
+        """Activates the store's application action name (without "app.")
+        with target (a GLib.Variant, or None) over the session bus, as a
+        notification server does when a notification is clicked."""
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        parameters = GLib.Variant("(sava{sv})", (name, [target] if target is not None else [], {}))
+        bus.call_sync("io.marrowdale.Store", "/io/marrowdale/Store", "org.gtk.Actions", "Activate", parameters, None,
+                      Gio.DBusCallFlags.NONE, DEFAULT_TIMEOUT * 1000, None)
+
     def desktop_calls(self, service):
         """The calls the stand-in service ("notifications" or "session") was
         asked so far, in order: dicts of member and args."""

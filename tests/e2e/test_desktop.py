@@ -5,6 +5,8 @@ services are stand-ins that record their calls (desktop_services.py)."""
 
 import re
 
+from gi.repository import GLib
+
 from harness import scenario
 from test_app_actions import choose, open_app
 
@@ -56,3 +58,28 @@ def a_window_closed_mid_install_leaves_the_store_until_it_ends_and_tells(s):
     s.wait(lambda: s.store_status() is not None, "the store to end with its work")
     assert s.store_status() == 0, f"the store ended with status {s.store_status()}"
     assert uninhibits(s) == [1], s.desktop_calls("session")
+
+
+@scenario(timeout=60)
+def an_install_that_ends_unwatched_is_told_and_its_notification_opens_the_page(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=2)
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    window.find("button", "Back").click()
+    explore = window.find("page tab", "Explore")
+    s.unfocus()
+    s.wait(lambda: "active" not in window.states, "another program to have the focus")
+    s.wait(lambda: notifications(s), "a notification", timeout=20)
+    [[_, _, notification]] = notifications(s)
+    assert notification["title"] == "Cinderreel is installed", notification
+    assert explore.showing, "the store left the explore view by itself"
+
+    # Clicked, the notification opens the app's page.
+    target = GLib.Variant("(sss)", notification["default-action-target"])
+    s.activate_store_action(notification["default-action"].removeprefix("app."), target)
+    window.find("button", "Version History")  # only an app's page has it
+    window.find("label", "Cinderreel")
+    window.find("button", "Uninstall")
+    s.wait(lambda: not explore.showing, "the page over the views")
+    assert s.store_status() is None, "the store ended with its window open"
