@@ -67,13 +67,13 @@ def an_install_that_ends_unwatched_is_told_and_its_notification_opens_the_page(s
     choose(s, window, "flatpak · this user")
     window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
     window.find("button", "Back").click()
-    explore = window.find("page tab", "Explore")
+    explore, library = window.find("page tab", "Explore"), window.find("page tab", "Library")
     s.unfocus()
     s.wait(lambda: "active" not in window.states, "another program to have the focus")
     s.wait(lambda: notifications(s), "a notification", timeout=20)
     [[_, _, notification]] = notifications(s)
     assert notification["title"] == "Cinderreel is installed", notification
-    assert explore.showing, "the store left the explore view by itself"
+    assert explore.selected, "the store left the explore view by itself"
 
     # Clicked, the notification opens the app's page.
     target = GLib.Variant("(sss)", notification["default-action-target"])
@@ -81,5 +81,5 @@ def an_install_that_ends_unwatched_is_told_and_its_notification_opens_the_page(s
     window.find("button", "Version History")  # only an app's page has it
     window.find("label", "Cinderreel")
     window.find("button", "Uninstall")
-    s.wait(lambda: not explore.showing, "the page over the views")
+    s.wait(lambda: library.selected, "the page opened over the library view")
     assert s.store_status() is None, "the store ended with its window open"
