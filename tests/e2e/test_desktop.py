@@ -7,8 +7,11 @@ import re
 
 from gi.repository import GLib
 
+import system_view
 from harness import scenario
 from test_app_actions import choose, open_app
+from test_library import start as start_library
+from test_library import update_all_button
 
 SUSPEND_AND_LOGOUT = 4 | 1  # GtkApplicationInhibitFlags
 
@@ -63,7 +66,7 @@ def a_window_closed_mid_install_leaves_the_store_until_it_ends_and_tells(s):
 @scenario(timeout=60)
 def an_install_that_ends_unwatched_is_told_and_its_notification_opens_the_page(s):
     s.start_desktop_services()
-    window = open_app(s, "Cinderreel", speed=2)
+    window = open_app(s, "Cinderreel", speed=3)
     choose(s, window, "flatpak · this user")
     window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
     window.find("button", "Back").click()
@@ -83,3 +86,60 @@ def an_install_that_ends_unwatched_is_told_and_its_notification_opens_the_page(s
     window.find("button", "Uninstall")
     s.wait(lambda: library.selected, "the page opened over the library view")
     assert s.store_status() is None, "the store ended with its window open"
+
+
+@scenario(timeout=60)
+def an_install_whose_daemon_stops_lets_suspend_in_again(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=5)
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    s.wait(lambda: inhibits(s), "suspend held off")
+    s.stop_daemon("user")
+    window.find("label", "Operation failed: daemon stopped")
+    s.wait(lambda: uninhibits(s) == [1], "suspend allowed again")
+    assert len(inhibits(s)) == 1, inhibits(s)
+
+
+@scenario(timeout=60)
+def an_image_upgrade_holds_off_suspend_and_its_notification_opens_the_system_view(s):
+    s.start_desktop_services()
+    window = system_view.open_system(s, system_view.start(s, speed=2))
+    window.find("button", "Check for Updates").click()
+    window.find("label", "An update is available.")
+    s.unfocus()
+    s.wait(lambda: "active" not in window.states, "another program to have the focus")
+    window.find("button", "Update").click()
+    window.find("label", "Updating marrowdaleOS")
+    s.wait(lambda: inhibits(s), "suspend held off")
+    assert [(reason, flags) for _, _, reason, flags in inhibits(s)] == [
+        ("Updating the operating system", SUSPEND_AND_LOGOUT)], inhibits(s)
+    explore = window.find("page tab", "Explore")
+    explore.click()
+    s.wait(lambda: explore.selected, "the explore view")
+    s.wait(lambda: notifications(s), "a notification", timeout=20)
+    [[_, _, notification]] = notifications(s)
+    assert notification["title"] == "Operating system update ready", notification
+    assert notification["body"] == "Restart the computer to start using it.", notification
+    assert (notification["default-action"], notification["default-action-target"]) == ("app.open-view", "system")
+    assert uninhibits(s) == [1], s.desktop_calls("session")
+
+    s.activate_store_action("open-view", GLib.Variant("s", "system"))
+    system = window.find("page tab", "System")
+    s.wait(lambda: system.selected, "the System view")
+
+
+@scenario(timeout=60)
+def updates_of_everything_that_end_unwatched_are_counted_and_open_the_library(s):
+    s.start_desktop_services()
+    window = start_library(s)
+    window.find("label", "Pending Updates · 8")
+    s.unfocus()
+    s.wait(lambda: "active" not in window.states, "another program to have the focus")
+    update_all_button(window).click()
+    s.wait(lambda: len(notifications(s)) == 2, "a notification per daemon")
+    titles = sorted(notification["title"] for _, _, notification in notifications(s))
+    counts = [int(re.fullmatch(r"(\d+) updates? installed", title)[1]) for title in titles]
+    assert sum(counts) == 8, titles
+    for _, _, notification in notifications(s):
+        assert (notification["default-action"], notification["default-action-target"]) == ("app.open-view", "library")
