@@ -31,9 +31,15 @@ void send(GApplication* app, const std::string& id, const Notice& notice) {
 
 }  // namespace
 
-WorkSession::~WorkSession() {
-    if (inhibitCookie_ != 0) gtk_application_uninhibit(app_, inhibitCookie_);
-    if (held_) g_application_release(G_APPLICATION(app_));
+WorkSession::WorkSession(GtkApplication* app) : app_(app) {
+    // Before GTK's own shutdown, which ends its link to the session manager.
+    connectSignal(app, "shutdown", alive_.guard([this](GApplication*) { letGo(); }));
+}
+
+void WorkSession::letGo() {
+    if (inhibitCookie_ != 0) gtk_application_uninhibit(app_, std::exchange(inhibitCookie_, 0));
+    inhibitReason_.clear();
+    if (std::exchange(held_, false)) g_application_release(G_APPLICATION(app_));
 }
 
 void WorkSession::watch(GtkWindow* window) {
@@ -66,8 +72,7 @@ void WorkSession::ended(const OperationView& view, const std::string& name, int 
     if (!looking()) tell(view, name, updateCount);
     followReason();
     if (work_.busy()) return;
-    g_application_release(G_APPLICATION(app_));
-    held_ = false;
+    if (std::exchange(held_, false)) g_application_release(G_APPLICATION(app_));
     // Closed while the work ran: now it closes for good, and with nothing
     // else holding it the program ends.
     if (window_ && !gtk_widget_get_visible(GTK_WIDGET(window_.get()))) gtk_window_destroy(window_.get());

@@ -20,8 +20,7 @@ namespace store::app {
 
 class WorkSession {
 public:
-    explicit WorkSession(GtkApplication* app) : app_(app) {}
-    ~WorkSession();
+    explicit WorkSession(GtkApplication* app);
     WorkSession(const WorkSession&) = delete;
     WorkSession& operator=(const WorkSession&) = delete;
 
@@ -35,6 +34,9 @@ public:
 
 private:
     bool closeRequested();
+    // The application quits with work running: what is held is let go
+    // while the session manager can still be told.
+    void letGo();
     bool looking() const;
     void followReason();
     void tell(const OperationView& view, const std::string& name, int updateCount);

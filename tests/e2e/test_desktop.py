@@ -143,3 +143,16 @@ def updates_of_everything_that_end_unwatched_are_counted_and_open_the_library(s)
     assert sum(counts) == 8, titles
     for _, _, notification in notifications(s):
         assert (notification["default-action"], notification["default-action-target"]) == ("app.open-view", "library")
+
+
+@scenario(timeout=60)
+def quitting_in_the_middle_of_an_install_ends_the_store_cleanly(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=5)
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    s.wait(lambda: inhibits(s), "suspend held off")
+    s.press("<Control>q")
+    s.wait(lambda: s.store_status() is not None, "the store to end")
+    assert s.store_status() == 0, f"the store ended with status {s.store_status()}"
+    assert uninhibits(s) == [1], s.desktop_calls("session")
