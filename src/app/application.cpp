@@ -120,6 +120,7 @@ void activate(Store& store, AdwApplication* app) {
     store.controller = std::make_shared<Controller>(asStoreClient(system), asStoreClient(user), asOSClient(os),
                                                     asLoginManager(login), store.presenter, defaultLogger());
     store.window->SetController(store.controller);
+    store.work->setController(store.controller);
     // The pings wait for the daemons; the window does not. The banner follows
     // when they have answered or run out of time.
     runInBackground([controller = store.controller] { controller->Start(); });

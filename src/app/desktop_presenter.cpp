@@ -77,4 +77,9 @@ void DesktopPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
     window_->ShowUpdates(std::move(updates));
 }
 
+void DesktopPresenter::UpdatesAvailable(Scope scope, std::uint32_t count) {
+    window_->UpdatesAvailable(scope, count);
+    withSession([count](WorkSession& session) { session.updatesAnnounced(count); });
+}
+
 }  // namespace store::app

@@ -34,6 +34,7 @@ public:
     void ShowRepositories(Backend backend, std::vector<Repository> repositories) override;
     void ShowSearchResults(std::vector<SearchResult> results) override;
     void ShowUpdates(std::vector<UpdateInfo> updates) override;
+    void UpdatesAvailable(Scope scope, std::uint32_t count) override;
 
 private:
     // Runs fn on the main loop with the session, while it lives.

@@ -86,4 +86,11 @@ std::optional<Notice> endingNotice(const OperationView& view, const std::string&
     return std::nullopt;
 }
 
+Notice updatesNotice(std::uint32_t count) {
+    // Translators: %u is how many updates are ready to install.
+    return {.title = printed(ngettext("%u update available", "%u updates available", count), count),
+            .body = _("Install them from the library."),
+            .target = {.view = "library"}};
+}
+
 }  // namespace store::app

@@ -4,6 +4,7 @@
 // window: the text of the notification and where activating it leads.
 // Without GTK.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -38,5 +39,9 @@ struct Notice {
 // with the error "disk full" gives "Could not install Tidewater: disk full"
 // and leads to its page.
 std::optional<Notice> endingNotice(const OperationView& view, const std::string& name, int updateCount);
+
+// The notice of updates a daemon announced: "3 updates available", leading
+// to the library.
+Notice updatesNotice(std::uint32_t count);
 
 }  // namespace store::app

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/ending_notice.hpp"
+#include "base/alive.hpp"
 #include "base/log.hpp"
 #include "base/signal.hpp"
 
@@ -54,8 +55,12 @@ bool WorkSession::closeRequested() {
     return true;
 }
 
+bool WorkSession::shown() const {
+    return window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get()));
+}
+
 bool WorkSession::looking() const {
-    return window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) && gtk_window_is_active(window_.get());
+    return shown() && gtk_window_is_active(window_.get());
 }
 
 void WorkSession::started(const OperationView& view) {
@@ -76,6 +81,24 @@ void WorkSession::ended(const OperationView& view, const std::string& name, int 
     // Closed while the work ran: now it closes for good, and with nothing
     // else holding it the program ends.
     if (window_ && !gtk_widget_get_visible(GTK_WIDGET(window_.get()))) gtk_window_destroy(window_.get());
+}
+
+void WorkSession::updatesAnnounced(std::uint32_t count) {
+    // A shown window lists the updates itself.
+    if (count == 0 || shown() || !controller_) return;
+    runInBackground(
+        alive_,
+        [ctrl = controller_] {
+            // The preference of the person, kept by their own daemon.
+            auto settings = ctrl->GetDaemonSettings(Context::background(), Scope(ScopeUser));
+            return settings && settings->Poller.Notify;
+        },
+        [this, count](bool wanted) {
+            if (!wanted || shown()) return;
+            defaultLogger()->debug("notify", {{"updates", count}});
+            // One notice, replaced by the next announcement.
+            send(G_APPLICATION(app_), "updates-available", updatesNotice(count));
+        });
 }
 
 void WorkSession::followReason() {

@@ -23,6 +23,7 @@ public:
     void ShowRepositories(Backend, std::vector<Repository>) override {}
     void ShowSearchResults(std::vector<SearchResult>) override {}
     void ShowUpdates(std::vector<UpdateInfo>) override {}
+    void UpdatesAvailable(Scope, std::uint32_t) override {}
 };
 
 }  // namespace store

@@ -212,6 +212,12 @@ class Session:
         process = next(p for name, p in reversed(self._processes) if name == f"daemon-{role}" and p.poll() is None)
         process.send_signal(signal.SIGSTOP)
 
+    def signal_daemon(self, role, number):
+        """Sends the signal number to the daemon of role (SIGUSR1: it
+        announces its pending updates)."""
+        process = next(p for name, p in reversed(self._processes) if name == f"daemon-{role}" and p.poll() is None)
+        process.send_signal(number)
+
     def start_daemons(self, system=(), user=()):
         """Both daemons, each with its own options."""
         self.start_daemon("system", *system)

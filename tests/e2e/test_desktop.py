@@ -3,7 +3,10 @@ logout while its operations run, tells the notification server how work
 ended that nobody watched, and stays until its work is done. The desktop's
 services are stand-ins that record their calls (desktop_services.py)."""
 
+import json
 import re
+import signal
+from pathlib import Path
 
 from gi.repository import GLib
 
@@ -14,6 +17,7 @@ from test_library import start as start_library
 from test_library import update_all_button
 
 SUSPEND_AND_LOGOUT = 4 | 1  # GtkApplicationInhibitFlags
+DEMO = Path(__file__).resolve().parents[2] / "data" / "demo" / "catalogue.json"
 
 
 def inhibits(s):
@@ -156,3 +160,59 @@ def quitting_in_the_middle_of_an_install_ends_the_store_cleanly(s):
     s.wait(lambda: s.store_status() is not None, "the store to end")
     assert s.store_status() == 0, f"the store ended with status {s.store_status()}"
     assert uninhibits(s) == [1], s.desktop_calls("session")
+
+
+def announced(s, count):
+    """Has the user daemon announce its pending updates, and waits until it did."""
+    s.signal_daemon("user", signal.SIGUSR1)
+    log = s.folder / "daemon-user.log"
+    s.wait(lambda: log.read_text().count('msg="updates announced"') == count, "the daemon's announcement")
+
+
+def close_mid_install(s, window):
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    window.find("button", "Close").click()
+    s.wait(lambda: not window.showing, "the window out of sight")
+
+
+@scenario(timeout=60)
+def updates_announced_while_no_window_shows_are_told_once(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=6)
+    # With the window shown, it lists updates itself.
+    announced(s, 1)
+    s.stays(lambda: not notifications(s), "no notification while the window shows", 1)
+
+    close_mid_install(s, window)
+    settings_read = len([c for c in s.calls("user") if c["member"] == "GetDaemonSettings"])
+    announced(s, 2)
+    s.wait(lambda: notifications(s), "a notification")
+    announced(s, 3)
+    s.wait(lambda: len(notifications(s)) == 2, "the second announcement told")
+    [first, second] = notifications(s)
+    assert first[1] == second[1] == "updates-available", "each announcement replaces the one before"
+    notice = first[2]
+    assert re.fullmatch(r"\d+ updates? available", notice["title"]), notice
+    assert notice["body"] == "Install them from the library.", notice
+    assert (notice["default-action"], notice["default-action-target"]) == ("app.open-view", "library"), notice
+    reads = [c for c in s.calls("user") if c["member"] == "GetDaemonSettings"][settings_read:]
+    assert len(reads) == 2, "the setting is read for each announcement"
+    assert s.store_status() is None, "the store ended in the middle of the install"
+
+
+@scenario(timeout=60)
+def announced_updates_are_not_told_when_notifications_are_off(s):
+    settings = json.loads(DEMO.read_text())["scopes"]["user"]["settings"]
+    settings["poller"]["notify"] = False
+    state = s.folder / "state-user"
+    state.mkdir(parents=True, exist_ok=True)
+    (state / "settings.json").write_text(json.dumps(settings))
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=6)
+    close_mid_install(s, window)
+    reads = lambda: len([c for c in s.calls("user") if c["member"] == "GetDaemonSettings"])  # noqa: E731
+    before = reads()
+    announced(s, 1)
+    s.wait(lambda: reads() > before, "the setting read")
+    s.stays(lambda: not notifications(s), "no notification", 1)

@@ -320,7 +320,16 @@ TEST_F(ControllerOps, LicenceRequests) {
     systemSignals.licenseRequired("op3", "other-backend", {"tool"});
     EXPECT_EQ(asked, view("op3", "install", "system", "nix", "tool", "pending"));
     EXPECT_FALSE(osSignals.licenseRequired) << "the OS object sends no licence requests";
-    EXPECT_FALSE(userSignals.updatesAvailable) << "update counts are not followed";
+}
+
+TEST_F(ControllerOps, AnnouncedUpdatesReachThePresenterWithTheirDaemonsScope) {
+    auto controller = makeSubscribed();
+    ::testing::InSequence order;
+    EXPECT_CALL(*presenter, UpdatesAvailable(Scope("user"), 3u));
+    EXPECT_CALL(*presenter, UpdatesAvailable(Scope("system"), 0u));
+    userSignals.updatesAvailable(3);
+    systemSignals.updatesAvailable(0);
+    EXPECT_FALSE(osSignals.updatesAvailable) << "the image object announces no package updates";
 }
 
 TEST_F(ControllerOps, AcceptingALicenceGoesToTheScopesDaemon) {

@@ -75,6 +75,7 @@ public:
     MOCK_METHOD(void, ShowRepositories, (Backend, std::vector<Repository>), (override));
     MOCK_METHOD(void, ShowSearchResults, (std::vector<SearchResult>), (override));
     MOCK_METHOD(void, ShowUpdates, (std::vector<UpdateInfo>), (override));
+    MOCK_METHOD(void, UpdatesAvailable, (Scope, std::uint32_t), (override));
 };
 
 // The handlers a controller gave one client when it subscribed.

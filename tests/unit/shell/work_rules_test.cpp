@@ -122,6 +122,15 @@ TEST(EndingNotice, TextAndTargetOfEachEnding) {
     }
 }
 
+TEST(EndingNotice, AnnouncedUpdatesAreCountedAndLeadToTheLibrary) {
+    for (auto [count, title] : {std::pair{1u, "1 update available"}, std::pair{3u, "3 updates available"}}) {
+        Notice notice = updatesNotice(count);
+        EXPECT_EQ(notice.title, title);
+        EXPECT_EQ(notice.body, "Install them from the library.");
+        EXPECT_EQ(notice.target, NoticeTarget{.view = "library"});
+    }
+}
+
 TEST(PackageNames, NamesByIDAndRefAndCountsByScope) {
     PackageNames names;
     SearchResult tide;
