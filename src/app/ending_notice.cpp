@@ -28,9 +28,11 @@ Notice packageNotice(const OperationView& view, const std::string& name, bool in
     const char* what = name.c_str();
     const char* error = view.Error.c_str();
     std::string title;
-    if (!failed(view)) {
+    if (!failed(view) && name.empty()) {
+        title = _("App installed");
+    } else if (!failed(view)) {
         // Translators: %s is the name of an app.
-        title = name.empty() ? _("App installed") : printed(install ? _("%s is installed") : _("%s is updated"), what);
+        title = printed(install ? _("%s is installed") : _("%s is updated"), what);
     } else if (name.empty()) {
         title =
             view.Error.empty() ? _("Could not install the app") : printed(_("Could not install the app: %s"), error);
