@@ -6,6 +6,7 @@
 #include "base/alive.hpp"
 #include "base/log.hpp"
 #include "base/signal.hpp"
+#include "ui/shell/licence_prompt.hpp"
 
 namespace store::app {
 
@@ -74,7 +75,12 @@ void WorkSession::started(const OperationView& view) {
 
 void WorkSession::ended(const OperationView& view, const std::string& name, int updateCount) {
     if (!work_.ended(view.ID)) return;  // not started here
-    if (!looking()) tell(view, name, updateCount);
+    if (ui::licenceQuestionOpen(view.ID)) {
+        // The refusal is the question itself, and only a person can answer it.
+        if (!shown()) gtk_window_present(window_.get());
+    } else if (!looking()) {
+        tell(view, name, updateCount);
+    }
     followReason();
     if (work_.busy()) return;
     if (std::exchange(held_, false)) g_application_release(G_APPLICATION(app_));

@@ -4,7 +4,8 @@
 // while any of them runs, holds off suspend and logout meanwhile, keeps a
 // window closed in the middle of the work out of sight until the work ends
 // (then closes it, and the program ends with it), and tells the desktop how
-// an install, update or image upgrade ended when nobody looks at the window.
+// an install, update or image upgrade ended when nobody looks at the window
+// (a licence question brings the window back instead).
 // Updates a daemon announces while no window is shown are told too, when the
 // user's daemon settings ask for update notifications. Main thread only.
 

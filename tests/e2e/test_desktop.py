@@ -216,3 +216,21 @@ def announced_updates_are_not_told_when_notifications_are_off(s):
     announced(s, 1)
     s.wait(lambda: reads() > before, "the setting read")
     s.stays(lambda: not notifications(s), "no notification", 1)
+
+
+@scenario(timeout=60)
+def a_licence_question_brings_a_closed_window_back_instead_of_a_notification(s):
+    s.start_desktop_services()
+    window = open_app(s, "Quillwave Studio", query="quillwave", speed=2)
+    window.find("button", "Install").click()
+    window.find("button", re.compile(r"^Installing"))
+    window.find("button", "Close").click()
+    s.wait(lambda: not window.showing, "the window out of sight")
+    # Shown again, the window is a new node on the accessibility bus.
+    window = s.wait(lambda: next((w for w in s.application().children() if w.role == "frame" and w.showing), None),
+                    "the window back", timeout=20)
+    window.find("alert", "Accept package license?")
+    assert notifications(s) == [], "the question was told as a failure"
+    s.stays(lambda: s.store_status() is None, "the store waits for the answer", 1)
+    window.find("button", "Accept and Retry").click()
+    window.find("button", "Uninstall", timeout=30)
