@@ -112,7 +112,9 @@ void WorkSession::followReason() {
     if (reason == inhibitReason_) return;
     guint previous = std::exchange(inhibitCookie_, 0);
     // The new reason is in place before the old one is lifted, so suspend
-    // never slips in between.
+    // never slips in between. GTK waits for the session manager's answer
+    // here: it offers no asynchronous form, and the manager is a local
+    // service that answers at once.
     if (!reason.empty()) {
         GtkWindow* window = window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) ? window_.get() : nullptr;
         inhibitCookie_ = gtk_application_inhibit(app_, window, InhibitFlags, reason.c_str());

@@ -5,12 +5,14 @@
 // window closed in the middle of the work out of sight until the work ends
 // (then closes it, and the program ends with it), and tells the desktop how
 // an install, update or image upgrade ended when nobody looks at the window
-// (a licence question brings the window back instead).
-// Updates a daemon announces while no window is shown are told too, when the
-// user's daemon settings ask for update notifications. Main thread only.
+// (a licence question brings the window back instead). Updates a daemon
+// announces while no window is shown are told too, when the user's daemon
+// settings ask for update notifications. Main thread only.
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/running_work.hpp"
