@@ -131,6 +131,8 @@ def an_image_upgrade_holds_off_suspend_and_its_notification_opens_the_system_vie
     s.activate_store_action("open-view", GLib.Variant("s", "system"))
     system = window.find("page tab", "System")
     s.wait(lambda: system.selected, "the System view")
+    window.find("label", "Release Channel")
+    s.screenshot("opened-by-notification")
 
 
 @scenario(timeout=60)
