@@ -7,6 +7,7 @@
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/category_rules.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/window_capture.hpp"
 
@@ -34,9 +35,8 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     setMargins(text, 0, 16, 14, 14);
     gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
-    gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
+    std::string count = printfText(ngettext("%d app", "%d apps", category.Count), static_cast<int>(category.Count));
     gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
-    g_free(count);
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* child = gtk_flow_box_child_new();
@@ -61,11 +61,11 @@ ExplorePage::ExplorePage(PageHost& host)
     GtkSearchEntry* entry = searchEntry();
     connectSignal(entry, "activate", alive_.guard([this](GtkSearchEntry*) { runSearch(); }));
     connectSignal(entry, "search-changed", alive_.guard([this](GtkSearchEntry* changed) {
-                      if (*gtk_editable_get_text(GTK_EDITABLE(changed)) != '\0') return;
-                      // Back to browsing at once; an answer still on its way is no longer wanted.
-                      searches_.forget();
-                      gtk_stack_set_visible_child_name(stack_, "browse");
-                  }));
+        if (*gtk_editable_get_text(GTK_EDITABLE(changed)) != '\0') return;
+        // Back to browsing at once; an answer still on its way is no longer wanted.
+        searches_.forget();
+        gtk_stack_set_visible_child_name(stack_, "browse");
+    }));
 
     GtkWidget* browseScroll = gtk_scrolled_window_new();
     gtk_widget_set_hexpand(browseScroll, TRUE);
@@ -124,8 +124,8 @@ GtkWidget* ExplorePage::buildBrowse() {
     gtk_widget_set_halign(GTK_WIDGET(browseGrid_), GTK_ALIGN_FILL);
     gtk_widget_set_valign(GTK_WIDGET(browseGrid_), GTK_ALIGN_START);
     connectSignal(browseGrid_, "child-activated", alive_.guard([this](GtkFlowBox*, GtkFlowBoxChild* child) {
-                      showCategory(gtk_widget_get_name(GTK_WIDGET(child)));
-                  }));
+        showCategory(gtk_widget_get_name(GTK_WIDGET(child)));
+    }));
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(browseGrid_));
 
     GtkWidget* clamp = adw_clamp_new();

@@ -88,7 +88,7 @@ void PreferencesDialog::setSourceEnabled(const Backend& backend, const Scope& sc
                 return;
             }
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            host.toast(formatWith(_("Could not update source: %s"), text));
+            host.toast(printfText(_("Could not update source: %s"), text.c_str()));
             putBack();
         });
 }

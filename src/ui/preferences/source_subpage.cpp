@@ -27,7 +27,7 @@ SourceSubpage* SourceSubpage::open(PageHost& host, std::shared_ptr<PreferencesSt
     GtkWidget* page = self->build();
     ownByWidget(page, std::unique_ptr<SourceSubpage>(self));
     adw_preferences_dialog_push_subpage(dialog, ADW_NAVIGATION_PAGE(page));
-    gtk_label_set_text(self->reposEmpty_, formatWith(_("Fetching %s repositories..."), backend).c_str());
+    gtk_label_set_text(self->reposEmpty_, printfText(_("Fetching %s repositories..."), backend.c_str()).c_str());
     gtk_widget_set_visible(GTK_WIDGET(self->reposEmpty_), TRUE);
     gtk_widget_set_visible(GTK_WIDGET(self->reposList_), FALSE);
     self->renderSettings();
@@ -121,7 +121,7 @@ void SourceSubpage::showRepositories(RequestTokens::Token tag, const Backend& ba
     if (!list.empty() && list.front().Scope != scope_) return;
     removeChildren(reposList_);
     if (list.empty()) {
-        gtk_label_set_text(reposEmpty_, formatWith(_("%s has no configured repositories."), backend_).c_str());
+        gtk_label_set_text(reposEmpty_, printfText(_("%s has no configured repositories."), backend_.c_str()).c_str());
         gtk_widget_set_visible(GTK_WIDGET(reposEmpty_), TRUE);
         gtk_widget_set_visible(GTK_WIDGET(reposList_), FALSE);
         return;
@@ -157,7 +157,7 @@ void SourceSubpage::promptAddRepository() {
 
     ask(GTK_WIDGET(host_.gtkWindow()),
         {.heading = _("Add Repository"),
-         .body = formatWith(_("Add a repository to %s."), backend_),
+         .body = printfText(_("Add a repository to %s."), backend_.c_str()),
          .extraChild = list,
          .response = "add",
          .answer = _("Add"),

@@ -54,8 +54,11 @@ std::vector<HistoryChoice> historyChoices(std::int64_t stored) {
     std::vector<HistoryChoice> choices;
     for (const auto& fixed : HistoryTable) choices.push_back({_(fixed.label), fixed.days});
     if (historyIndex(choices, stored)) return choices;
+    // Translators: a history length stored outside the choices; the count of days.
     std::string label =
-        formatWith(stored > 0 ? _("Older than %s days") : _("Stored value (%s)"), std::to_string(stored));
+        stored > 0 ? printfText(ngettext("Older than %d day", "Older than %d days", stored), static_cast<int>(stored))
+                   // Translators: a stored history length that is no count of days ("-5").
+                   : printfText(_("Stored value (%s)"), std::to_string(stored).c_str());
     // A positive value sits among the others by length; anything else goes last.
     auto at = stored > 0
                   ? std::ranges::find_if(choices, [&](const HistoryChoice& c) { return c.days > 0 && c.days < stored; })

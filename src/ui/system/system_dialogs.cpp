@@ -16,7 +16,8 @@ GtkWidget* channelChoice(const OSChannel& channel, bool selected) {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), channelLabel(channel).c_str());
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), channelDescription(channel).c_str());
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), TRUE);
-    if (selected) adw_action_row_add_suffix(ADW_ACTION_ROW(row), gtk_image_new_from_icon_name("object-select-symbolic"));
+    if (selected)
+        adw_action_row_add_suffix(ADW_ACTION_ROW(row), gtk_image_new_from_icon_name("object-select-symbolic"));
     return row;
 }
 
@@ -36,13 +37,12 @@ void openChannelPicker(GtkWidget* parent, const OSChannel& selected, std::functi
         gtk_list_box_append(GTK_LIST_BOX(list), channelChoice(channel, channel == selected));
     }
     adw_alert_dialog_set_extra_child(alert, list);
-    connectSignal(list, "row-activated",
-                  [dialog, choose = std::move(choose)](GtkListBox*, GtkListBoxRow* row) {
-                      OSChannel channel = osChannels().at(gtk_list_box_row_get_index(row));
-                      // Closing first: the choice may open the next question.
-                      adw_dialog_close(dialog);
-                      choose(channel);
-                  });
+    connectSignal(list, "row-activated", [dialog, choose = std::move(choose)](GtkListBox*, GtkListBoxRow* row) {
+        OSChannel channel = osChannels().at(gtk_list_box_row_get_index(row));
+        // Closing first: the choice may open the next question.
+        adw_dialog_close(dialog);
+        choose(channel);
+    });
     adw_dialog_present(dialog, parent);
 }
 
@@ -60,9 +60,9 @@ void confirmUnstable(GtkWidget* parent, std::function<void()> confirm) {
 void confirmRollback(GtkWidget* parent, const std::string& target, std::function<void()> confirm) {
     ask(parent,
         {.heading = _("Roll back the operating system?"),
-         .body = formatWith(_("The system will return to %s on the next restart. Apps and files in your home "
+         .body = printfText(_("The system will return to %s on the next restart. Apps and files in your home "
                               "directory are not affected."),
-                            target),
+                            target.c_str()),
          .response = "rollback",
          .answer = _("Roll Back"),
          .appearance = ADW_RESPONSE_DESTRUCTIVE,
