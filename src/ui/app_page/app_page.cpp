@@ -57,9 +57,9 @@ void AppPage::build() {
     // Held for the page's life: the navigation view lets go of it on every Back.
     page_ = GObjectPtr<AdwNavigationPage>::ref(navigationPage(_("Details"), narrowHeader(scroller), &host_));
     connectSignal(page_.get(), "shown", alive_.guard([this](AdwNavigationPage*) {
-        pageShown_ = true;
-        relayout();
-    }));
+                      pageShown_ = true;
+                      relayout();
+                  }));
     connectSignal(page_.get(), "hidden", alive_.guard([this](AdwNavigationPage*) { pageShown_ = false; }));
 }
 

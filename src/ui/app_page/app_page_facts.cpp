@@ -67,7 +67,8 @@ void AppPage::applyCategories(const Package& package) {
         gtk_widget_add_css_class(pill, "pill");
         gtk_widget_set_tooltip_text(pill, printfText(_("Browse %s"), category.c_str()).c_str());
         // The pill may outlive the page in the widget tree; the host lives as long as the page.
-        connectSignal(pill, "clicked", alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));
+        connectSignal(pill, "clicked",
+                      alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));
         gtk_flow_box_append(categories_, pill);
     }
 }
@@ -106,16 +107,17 @@ GtkWidget* AppPage::linkCard(const std::string& title, const std::string& url, c
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     setMargins(text, 0, 0, 8, 8);
     gtk_box_append(GTK_BOX(text), textLabel(title, {.classes = {"heading"}, .ellipsize = true, .maxChars = 22}));
-    gtk_box_append(GTK_BOX(text), textLabel(displayURL(url),
-                                            {.classes = {"dim-label", "caption"}, .ellipsize = true, .maxChars = 26}));
+    gtk_box_append(GTK_BOX(text), textLabel(displayURL(url), {.classes = {"dim-label", "caption"},
+                                                              .ellipsize = true,
+                                                              .maxChars = 26}));
     gtk_box_append(GTK_BOX(card), text);
 
     GtkWidget* copy = flatIconButton("edit-copy-symbolic", _("Copy Link"));
     GtkWindow* window = host_.gtkWindow();
     connectSignal(copy, "clicked", alive_.guard([this, window, url](GtkButton*) {
-        gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), url.c_str());
-        host_.toast(_("Link copied"));
-    }));
+                      gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), url.c_str());
+                      host_.toast(_("Link copied"));
+                  }));
     gtk_box_append(GTK_BOX(card), copy);
     GtkWidget* open = flatIconButton("adw-external-link-symbolic", _("Open Link"));
     gtk_widget_set_margin_end(open, 8);

@@ -5,11 +5,11 @@
 #include <chrono>
 
 #include "base/signal.hpp"
+#include "ui/widgets/description_view.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/rules/release_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
-#include "ui/widgets/description_view.hpp"
 
 namespace store::ui {
 
@@ -80,8 +80,7 @@ void AppPage::applyReleases(const Package& package) {
     const auto& releases = package.AppStream->Releases;
     gtk_box_append(releasesBox_, textLabel(_("What's New"), {.classes = {"title-4"}}));
     std::string installed = shownInstalledVersion();
-    gtk_box_append(releasesBox_,
-                   releaseCard(releases.front(), !installed.empty() && installed == releases.front().Version));
+    gtk_box_append(releasesBox_, releaseCard(releases.front(), !installed.empty() && installed == releases.front().Version));
     if (releases.size() >= 2) {
         GtkWidget* list = gtk_list_box_new();
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
@@ -89,9 +88,10 @@ void AppPage::applyReleases(const Package& package) {
         GtkWidget* row = adw_button_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Version History"));
         adw_button_row_set_end_icon_name(ADW_BUTTON_ROW(row), "go-next-symbolic");
-        connectSignal(row, "activated", alive_.guard([this, heading = rowHeading(package), releases](AdwButtonRow*) {
-            showVersionHistory(heading, releases);
-        }));
+        connectSignal(row, "activated",
+                      alive_.guard([this, heading = rowHeading(package), releases](AdwButtonRow*) {
+                          showVersionHistory(heading, releases);
+                      }));
         gtk_list_box_append(GTK_LIST_BOX(list), row);
         gtk_box_append(releasesBox_, list);
     }

@@ -61,11 +61,11 @@ ExplorePage::ExplorePage(PageHost& host)
     GtkSearchEntry* entry = searchEntry();
     connectSignal(entry, "activate", alive_.guard([this](GtkSearchEntry*) { runSearch(); }));
     connectSignal(entry, "search-changed", alive_.guard([this](GtkSearchEntry* changed) {
-        if (*gtk_editable_get_text(GTK_EDITABLE(changed)) != '\0') return;
-        // Back to browsing at once; an answer still on its way is no longer wanted.
-        searches_.forget();
-        gtk_stack_set_visible_child_name(stack_, "browse");
-    }));
+                      if (*gtk_editable_get_text(GTK_EDITABLE(changed)) != '\0') return;
+                      // Back to browsing at once; an answer still on its way is no longer wanted.
+                      searches_.forget();
+                      gtk_stack_set_visible_child_name(stack_, "browse");
+                  }));
 
     GtkWidget* browseScroll = gtk_scrolled_window_new();
     gtk_widget_set_hexpand(browseScroll, TRUE);
@@ -124,8 +124,8 @@ GtkWidget* ExplorePage::buildBrowse() {
     gtk_widget_set_halign(GTK_WIDGET(browseGrid_), GTK_ALIGN_FILL);
     gtk_widget_set_valign(GTK_WIDGET(browseGrid_), GTK_ALIGN_START);
     connectSignal(browseGrid_, "child-activated", alive_.guard([this](GtkFlowBox*, GtkFlowBoxChild* child) {
-        showCategory(gtk_widget_get_name(GTK_WIDGET(child)));
-    }));
+                      showCategory(gtk_widget_get_name(GTK_WIDGET(child)));
+                  }));
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(browseGrid_));
 
     GtkWidget* clamp = adw_clamp_new();

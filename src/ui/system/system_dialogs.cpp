@@ -16,8 +16,7 @@ GtkWidget* channelChoice(const OSChannel& channel, bool selected) {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), channelLabel(channel).c_str());
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), channelDescription(channel).c_str());
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), TRUE);
-    if (selected)
-        adw_action_row_add_suffix(ADW_ACTION_ROW(row), gtk_image_new_from_icon_name("object-select-symbolic"));
+    if (selected) adw_action_row_add_suffix(ADW_ACTION_ROW(row), gtk_image_new_from_icon_name("object-select-symbolic"));
     return row;
 }
 
@@ -37,12 +36,13 @@ void openChannelPicker(GtkWidget* parent, const OSChannel& selected, std::functi
         gtk_list_box_append(GTK_LIST_BOX(list), channelChoice(channel, channel == selected));
     }
     adw_alert_dialog_set_extra_child(alert, list);
-    connectSignal(list, "row-activated", [dialog, choose = std::move(choose)](GtkListBox*, GtkListBoxRow* row) {
-        OSChannel channel = osChannels().at(gtk_list_box_row_get_index(row));
-        // Closing first: the choice may open the next question.
-        adw_dialog_close(dialog);
-        choose(channel);
-    });
+    connectSignal(list, "row-activated",
+                  [dialog, choose = std::move(choose)](GtkListBox*, GtkListBoxRow* row) {
+                      OSChannel channel = osChannels().at(gtk_list_box_row_get_index(row));
+                      // Closing first: the choice may open the next question.
+                      adw_dialog_close(dialog);
+                      choose(channel);
+                  });
     adw_dialog_present(dialog, parent);
 }
 

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "base/signal.hpp"
-#include "ui/fetch/icon_address.hpp"
-#include "ui/host/page_host.hpp"
 #include "ui/rules/addon_rules.hpp"
+#include "ui/fetch/icon_address.hpp"
 #include "ui/rules/install_rules.hpp"
-#include "ui/rules/text_rules.hpp"
-#include "ui/widgets/builders.hpp"
 #include "ui/widgets/icon_cache.hpp"
+#include "ui/host/page_host.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/status_stack.hpp"
+#include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
 
@@ -164,16 +164,14 @@ void openAddonsDialog(PageHost& host, const Scope& scope, const Package& parent)
     g_object_set_data_full(G_OBJECT(dialog), "store-addons", state,
                            [](gpointer data) { delete static_cast<AddonsDialog*>(data); });
 
-    state->hook =
-        host.registerOpHook([state](const OperationView& op, bool done) { state->addons.onOperation(op, done); });
+    state->hook = host.registerOpHook([state](const OperationView& op, bool done) { state->addons.onOperation(op, done); });
     connectSignal(dialog, "closed", [state](AdwDialog*) { state->hook.reset(); });
     adw_dialog_present(dialog, GTK_WIDGET(host.gtkWindow()));
 
     std::string appID = parent.AppID.empty() ? parent.ID : parent.AppID;
     Backend backend = parent.Backend;
     runInBackground(
-        state->alive,
-        [ctrl, appID, backend, scope] { return ctrl->ListAddons(Context::background(), appID, backend, scope); },
+        state->alive, [ctrl, appID, backend, scope] { return ctrl->ListAddons(Context::background(), appID, backend, scope); },
         [state, list](Result<std::vector<AddonSummary>> got) {
             if (!got) return state->status.showError(got.error().text());
             if (got->empty()) return state->status.showEmpty();

@@ -23,11 +23,11 @@ AdwDialog* ask(GtkWidget* parent, const Question& question, std::function<void()
     adw_alert_dialog_set_response_appearance(alert, question.response, question.appearance);
     adw_alert_dialog_set_default_response(alert, question.answerIsDefault ? question.response : "cancel");
     adw_alert_dialog_set_close_response(alert, "cancel");
-    connectSignal(
-        dialog, "response",
-        [response = std::string(question.response), onAnswer = std::move(onAnswer)](AdwAlertDialog*, const char* got) {
-            if (response == got) onAnswer();
-        });
+    connectSignal(dialog, "response",
+                  [response = std::string(question.response), onAnswer = std::move(onAnswer)](AdwAlertDialog*,
+                                                                                              const char* got) {
+                      if (response == got) onAnswer();
+                  });
     adw_dialog_present(dialog, parent);
     return dialog;
 }
