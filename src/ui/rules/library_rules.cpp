@@ -187,13 +187,7 @@ std::string updateMetaText(const UpdateInfo& update) {
         versions = update.NewVersion.empty() ? update.CurrentVersion : update.NewVersion;
     }
     std::string audience = scopeAudience(update.Scope);
-    if (versions.empty()) {
-        // Translators: the backend of an update ("flatpak"), then whom it is for ("all users").
-        return printfText(_("%1$s · %2$s"), update.Backend.c_str(), audience.c_str());
-    }
-    // Translators: the backend of an update ("flatpak"), its versions ("1.0 → 2.0"), then whom
-    // it is for ("all users").
-    return printfText(_("%1$s · %2$s · %3$s"), update.Backend.c_str(), versions.c_str(), audience.c_str());
+    return versions.empty() ? factLine(update.Backend, audience) : factLine(update.Backend, versions, audience);
 }
 
 bool isUpdateAll(const OperationView& view) {

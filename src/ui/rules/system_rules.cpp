@@ -90,7 +90,7 @@ std::string osDeploymentLabel(const OSDeployment& deployment) {
 
 Banner osBanner(const OSStatus& status) {
     if (status.Staged) return {.title = _("Update staged. Restart to apply."), .button = _("Restart…")};
-    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = _("Update")};
+    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = C_("verb", "Update")};
     return {};
 }
 

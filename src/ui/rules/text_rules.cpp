@@ -93,6 +93,16 @@ std::string scopeAudience(std::string_view scope) {
     return scope == "system" ? _("all users") : _("this user");
 }
 
+std::string factLine(const std::string& first, const std::string& second) {
+    // Translators: two facts about one thing on one line ("flatpak · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s"), first.c_str(), second.c_str());
+}
+
+std::string factLine(const std::string& first, const std::string& second, const std::string& third) {
+    // Translators: three facts about one thing on one line ("flatpak · 1.0 → 2.0 · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s · %3$s"), first.c_str(), second.c_str(), third.c_str());
+}
+
 std::string printfText(const char* format, ...) {
     va_list values;
     va_start(values, format);

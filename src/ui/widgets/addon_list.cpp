@@ -67,7 +67,7 @@ void AddonList::applyState(AddonRow& row, bool installed, bool busy, const std::
         gtk_widget_add_css_class(button, "destructive-action");
         gtk_widget_add_css_class(button, "flat");
     } else {
-        gtk_button_set_label(row.btn, _("Install"));
+        gtk_button_set_label(row.btn, C_("verb", "Install"));
         gtk_widget_add_css_class(button, "suggested-action");
     }
 }
