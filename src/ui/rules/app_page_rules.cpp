@@ -66,6 +66,7 @@ std::vector<AppPageLink> collectLinks(const Package& package, std::string_view c
     const auto& appstream = package.AppStream;
     if (backendTraits(package.Backend).cataloguePages && !package.AppID.empty() && appstream &&
         g_ascii_strcasecmp(appstream->OriginRemote.c_str(), "flathub") == 0) {
+        // Translators: Flathub is the name of the public Flatpak catalogue.
         add(_("Flathub Page"), std::string(catalogueBase) + package.AppID, "system-software-install-symbolic");
     }
     add(_("Project Website"), package.Homepage, "web-browser-symbolic");
