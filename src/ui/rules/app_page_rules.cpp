@@ -23,10 +23,12 @@ Scope appPageScope(const SearchResult& result) {
 }
 
 std::string appPageMetaText(const Package& package) {
-    std::string text = package.Backend;
-    if (!package.Version.empty()) text += " · " + package.Version;
-    if (package.AppStream && !package.AppStream->OriginRemote.empty()) text += " · " + package.AppStream->OriginRemote;
-    return text;
+    const std::string& version = package.Version;
+    std::string origin = package.AppStream ? package.AppStream->OriginRemote : "";
+    if (version.empty() && origin.empty()) return package.Backend;
+    if (version.empty()) return factLine(package.Backend, origin);
+    if (origin.empty()) return factLine(package.Backend, version);
+    return factLine(package.Backend, version, origin);
 }
 
 std::string appPageSource(const Package& package) {
