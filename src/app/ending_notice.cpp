@@ -1,20 +1,12 @@
 #include "app/ending_notice.hpp"
 
-#include <glib.h>
 #include <glib/gi18n.h>
+
+#include "ui/rules/text_rules.hpp"
 
 namespace store::app {
 
 namespace {
-
-// A translated format with its values filled in.
-template <class... Values>
-std::string printed(const char* format, const Values&... values) {
-    gchar* text = g_strdup_printf(format, values...);
-    std::string out = text;
-    g_free(text);
-    return out;
-}
 
 bool failed(const OperationView& view) {
     return view.State == StateFailed;
@@ -32,16 +24,16 @@ Notice packageNotice(const OperationView& view, const std::string& name, bool in
         title = _("App installed");
     } else if (!failed(view)) {
         // Translators: %s is the name of an app.
-        title = printed(install ? _("%s is installed") : _("%s is updated"), what);
+        title = ui::printfText(install ? _("%s is installed") : _("%s is updated"), what);
     } else if (name.empty()) {
-        title =
-            view.Error.empty() ? _("Could not install the app") : printed(_("Could not install the app: %s"), error);
+        title = view.Error.empty() ? _("Could not install the app")
+                                   : ui::printfText(_("Could not install the app: %s"), error);
     } else if (view.Error.empty()) {
         // Translators: %s is the name of an app.
-        title = printed(install ? _("Could not install %s") : _("Could not update %s"), what);
+        title = ui::printfText(install ? _("Could not install %s") : _("Could not update %s"), what);
     } else {
         // Translators: the first %s is the name of an app, the second what went wrong.
-        title = printed(install ? _("Could not install %s: %s") : _("Could not update %s: %s"), what, error);
+        title = ui::printfText(install ? _("Could not install %s: %s") : _("Could not update %s: %s"), what, error);
     }
     return {.title = title, .target = target};
 }
@@ -51,13 +43,13 @@ Notice allUpdatesNotice(const OperationView& view, int updateCount) {
     std::string title;
     if (failed(view)) {
         title = view.Error.empty() ? _("Could not install updates")
-                                   : printed(_("Could not install updates: %s"), view.Error.c_str());
+                                   : ui::printfText(_("Could not install updates: %s"), view.Error.c_str());
     } else if (updateCount <= 0) {
         title = _("Updates installed");
     } else {
         // Translators: %d is how many updates were installed.
-        title = printed(ngettext("%d update installed", "%d updates installed", static_cast<gulong>(updateCount)),
-                        updateCount);
+        title = ui::printfText(
+            ngettext("%d update installed", "%d updates installed", static_cast<gulong>(updateCount)), updateCount);
     }
     return {.title = title, .target = library};
 }
@@ -71,7 +63,7 @@ Notice imageNotice(const OperationView& view) {
     }
     std::string title = view.Error.empty()
                             ? _("Could not update the operating system")
-                            : printed(_("Could not update the operating system: %s"), view.Error.c_str());
+                            : ui::printfText(_("Could not update the operating system: %s"), view.Error.c_str());
     return {.title = title, .target = system};
 }
 
@@ -90,7 +82,7 @@ std::optional<Notice> endingNotice(const OperationView& view, const std::string&
 
 Notice updatesNotice(std::uint32_t count) {
     // Translators: %u is how many updates are ready to install.
-    return {.title = printed(ngettext("%u update available", "%u updates available", count), count),
+    return {.title = ui::printfText(ngettext("%u update available", "%u updates available", count), count),
             .body = _("Install them from the library."),
             .target = {.view = "library"}};
 }
