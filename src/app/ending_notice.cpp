@@ -47,9 +47,9 @@ Notice allUpdatesNotice(const OperationView& view, int updateCount) {
     } else if (updateCount <= 0) {
         title = _("Updates installed");
     } else {
+        auto n = static_cast<gulong>(updateCount);
         // Translators: %d is how many updates were installed.
-        title = ui::printfText(
-            ngettext("%d update installed", "%d updates installed", static_cast<gulong>(updateCount)), updateCount);
+        title = ui::printfText(ngettext("%d update installed", "%d updates installed", n), updateCount);
     }
     return {.title = title, .target = library};
 }
