@@ -94,8 +94,8 @@ void addNoticeActions(Store& store, AdwApplication* app) {
     GSimpleAction* openView = g_simple_action_new("open-view", G_VARIANT_TYPE_STRING);
     connectSignal(openView, "activate", [&store, app](GSimpleAction*, GVariant* target) {
         g_application_activate(G_APPLICATION(app));
-        while (adw_navigation_view_pop(store.window->navigation())) {
-        }
+        // Back from any page to the views.
+        while (adw_navigation_view_pop(store.window->navigation())) continue;
         store.window->showView(g_variant_get_string(target, nullptr));
     });
     for (GSimpleAction* action : {openApp, openView}) {
