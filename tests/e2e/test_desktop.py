@@ -32,6 +32,27 @@ def notifications(s):
     return [c["args"] for c in s.desktop_calls("notifications") if c["member"] == "AddNotification"]
 
 
+def announced(s, count):
+    """Has the user daemon announce its pending updates, and waits until it did."""
+    s.signal_daemon("user", signal.SIGUSR1)
+    log = s.folder / "daemon-user.log"
+    s.wait(lambda: log.read_text().count('msg="updates announced"') == count, "the daemon's announcement")
+
+
+def window_back(s, timeout=10):
+    """The store's window once it shows again: a window shown anew is a new
+    node on the accessibility bus."""
+    return s.wait(lambda: next((w for w in s.application().children() if w.role == "frame" and w.showing), None),
+                  "the window back", timeout=timeout)
+
+
+def close_mid_install(s, window):
+    choose(s, window, "flatpak · this user")
+    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
+    window.find("button", "Close").click()
+    s.wait(lambda: not window.showing, "the window out of sight")
+
+
 @scenario(timeout=60)
 def an_install_holds_off_suspend_and_logout_until_it_ends(s):
     s.start_desktop_services()
@@ -44,17 +65,14 @@ def an_install_holds_off_suspend_and_logout_until_it_ends(s):
     assert uninhibits(s) == [], "lifted while the install runs"
     window.find("label", "Operation completed", timeout=30)
     s.wait(lambda: uninhibits(s) == [1], "suspend allowed again")
-    print(notifications(s))
+    assert notifications(s) == [], "an install that ended in sight was told"
 
 
 @scenario(timeout=60)
 def a_window_closed_mid_install_leaves_the_store_until_it_ends_and_tells(s):
     s.start_desktop_services()
     window = open_app(s, "Cinderreel", speed=2)
-    choose(s, window, "flatpak · this user")
-    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
-    window.find("button", "Close").click()
-    s.wait(lambda: not window.showing, "the window out of sight")
+    close_mid_install(s, window)
     assert s.store_status() is None, "the store ended in the middle of the install"
     s.wait(lambda: notifications(s), "a notification")
     [[app_id, _, notification]] = notifications(s)
@@ -164,20 +182,6 @@ def quitting_in_the_middle_of_an_install_ends_the_store_cleanly(s):
     assert uninhibits(s) == [1], s.desktop_calls("session")
 
 
-def announced(s, count):
-    """Has the user daemon announce its pending updates, and waits until it did."""
-    s.signal_daemon("user", signal.SIGUSR1)
-    log = s.folder / "daemon-user.log"
-    s.wait(lambda: log.read_text().count('msg="updates announced"') == count, "the daemon's announcement")
-
-
-def close_mid_install(s, window):
-    choose(s, window, "flatpak · this user")
-    window.find("button", re.compile(r"^Installing\.\.\. \d+%$"))
-    window.find("button", "Close").click()
-    s.wait(lambda: not window.showing, "the window out of sight")
-
-
 @scenario(timeout=60)
 def updates_announced_while_no_window_shows_are_told_once(s):
     s.start_desktop_services()
@@ -228,11 +232,22 @@ def a_licence_question_brings_a_closed_window_back_instead_of_a_notification(s):
     window.find("button", re.compile(r"^Installing"))
     window.find("button", "Close").click()
     s.wait(lambda: not window.showing, "the window out of sight")
-    # Shown again, the window is a new node on the accessibility bus.
-    window = s.wait(lambda: next((w for w in s.application().children() if w.role == "frame" and w.showing), None),
-                    "the window back", timeout=20)
+    window = window_back(s, timeout=20)
     window.find("alert", "Accept package license?")
     assert notifications(s) == [], "the question was told as a failure"
     s.stays(lambda: s.store_status() is None, "the store waits for the answer", 1)
     window.find("button", "Accept and Retry").click()
     window.find("button", "Uninstall", timeout=30)
+
+
+@scenario(timeout=60)
+def a_second_start_brings_a_window_closed_mid_install_back_to_stay(s):
+    s.start_desktop_services()
+    window = open_app(s, "Cinderreel", speed=4)
+    close_mid_install(s, window)
+    status, errors = s.run_store()
+    assert status == 0, f"the second start exited with status {status}:\n{errors}"
+    window = window_back(s)
+    window.find("label", "Operation completed", timeout=30)
+    s.stays(lambda: s.store_status() is None and window.showing, "the store stays with its window", 1)
+    assert notifications(s) == [], "an install that ended in sight was told"
