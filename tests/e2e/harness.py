@@ -63,8 +63,8 @@ def scenarios(module):
 
 
 class _Keyboard:
-    """Key codes of the X server: accelerators need real key presses with their
-    modifiers held, which AT-SPI synthesises from key codes."""
+    """Key codes and buttons of the X server: accelerators need real key
+    presses with their modifiers held, which AT-SPI synthesises from key codes."""
 
     MODIFIERS = {"Control": "Control_L", "Shift": "Shift_L", "Alt": "Alt_L", "Super": "Super_L"}
 
@@ -83,6 +83,14 @@ class _Keyboard:
         if code == 0:
             raise Failure(f"no key of the screen types {key!r}")
         return code
+
+    def click(self, button):
+        xtest = ctypes.CDLL("libXtst.so.6")
+        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(self._display, button, down, 0)
+        self._x.XFlush.argtypes = [ctypes.c_void_p]
+        self._x.XFlush(self._display)
 
     def press(self, keys):
         modifiers = [self.code(self.MODIFIERS.get(m, m)) for m in re.findall(r"<(\w+)>", keys)]
@@ -239,6 +247,10 @@ class Session:
         if "store" in names:
             self._store, self._app = None, None
 
+    def store_status(self):
+        """The store's exit status once it has ended, else None."""
+        return self._store.poll() if self._store is not None else None
+
     def application(self):
         """The store's node on the accessibility bus, whose children are its
         windows; None until it is there."""
@@ -273,6 +285,14 @@ class Session:
     def press(self, keys):
         """Presses a key, with modifiers held: "<Control>f", "Return", "Escape"."""
         self._keyboard.press(keys)
+
+    def click_mouse_button(self, node, button):
+        """Presses and releases a mouse button over the middle of node: AT-SPI
+        synthesises only the first five, so the extra ones (8 is Back) go
+        through XTest. The window sits at the screen's corner (no window manager)."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "abs")
+        self._keyboard.click(button)
 
     def type(self, text):
         """Types text into whatever has the keyboard focus."""

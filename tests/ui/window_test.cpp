@@ -12,6 +12,7 @@
 
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
+#include "ui/shell/shortcuts_dialog.hpp"
 #include "ui/system/system_page.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
@@ -41,15 +42,20 @@ TEST_F(WindowTest, RefreshCounter) {
     EXPECT_EQ(window->refreshChild(), "spin");
 }
 
-// Runs the window's Control+F shortcut as a key press would.
-void pressControlF(GtkWidget* window) {
+// Runs the window's own shortcut for keys ("<Control>f") once, as a key
+// press would; false when the window has none for them. (The window's
+// managed shortcuts show up twice: in their controller and in the window's.)
+bool pressShortcut(GtkWidget* window, const std::string& keys) {
+    bool found = false;
     GListModel* controllers = gtk_widget_observe_controllers(window);
     for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
         auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
-        if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
-            auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(G_LIST_MODEL(controller), 0));
+        for (guint j = 0;
+             GTK_IS_SHORTCUT_CONTROLLER(controller) && j < g_list_model_get_n_items(G_LIST_MODEL(controller)); ++j) {
+            auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(G_LIST_MODEL(controller), j));
             gchar* trigger = gtk_shortcut_trigger_to_string(gtk_shortcut_get_trigger(shortcut));
-            if (std::string(trigger) == "<Control>f") {
+            if (!found && keys == trigger) {
+                found = true;
                 gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE, window,
                                              nullptr);
             }
@@ -59,6 +65,54 @@ void pressControlF(GtkWidget* window) {
         g_object_unref(controller);
     }
     g_object_unref(controllers);
+    return found;
+}
+
+void pressControlF(GtkWidget* window) {
+    pressShortcut(window, "<Control>f");
+}
+
+// GTK's own spelling of an accelerator, as it hands them back.
+std::string normalised(const char* accel) {
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accelerator_parse(accel, &key, &modifiers);
+    gchar* name = gtk_accelerator_name(key, modifiers);
+    std::string out = name;
+    g_free(name);
+    return out;
+}
+
+// What the shortcuts window tells is what the keys do: an action's keys are
+// its accelerators, the window's are in its shortcut controller.
+TEST_F(WindowTest, TheShortcutsWindowShowsTheKeysThatAreSet) {
+    for (const auto& group : ui::windowShortcuts()) {
+        for (const auto& row : group.rows) {
+            SCOPED_TRACE(row.title);
+            std::vector<std::string> shown;
+            for (const char* accel : row.accels) shown.push_back(normalised(accel));
+            switch (row.keysOf) {
+                case ui::KeysOf::Action: {
+                    ASSERT_NE(row.action, nullptr);
+                    gchar** set = gtk_application_get_accels_for_action(GTK_APPLICATION(app), row.action);
+                    std::vector<std::string> accels(set, set + g_strv_length(set));
+                    g_strfreev(set);
+                    EXPECT_EQ(accels, shown);
+                    std::string action = row.action;
+                    if (action.starts_with("app.")) {
+                        EXPECT_NE(g_action_map_lookup_action(G_ACTION_MAP(app), action.substr(4).c_str()), nullptr);
+                    }
+                    break;
+                }
+                case ui::KeysOf::Window:
+                    EXPECT_FALSE(row.accels.empty());
+                    for (const std::string& keys : shown) EXPECT_TRUE(pressShortcut(root(), keys)) << keys;
+                    break;
+                case ui::KeysOf::Widget:
+                    break;
+            }
+        }
+    }
 }
 
 TEST_F(WindowTest, ControlFTogglesSearchOnSearchableViewsOnly) {

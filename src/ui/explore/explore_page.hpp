@@ -27,6 +27,7 @@ public:
     Tab tab() const override;
     void start() override { loadCategoriesOnce(); }
     void activated() override { loadCategoriesOnce(); }
+    bool searchesByTyping() const override { return true; }
     // The grids keep their hits' installed state from the last listing: an
     // ended install or removal changes it there too.
     void operationCompleted(const OperationView& view) override;

@@ -44,7 +44,7 @@ Window::Window(AdwApplication* app) : app_(app) {
 Window::~Window() {
     // GTK lives on the main thread; so must the window's end.
     if (!onMainThread()) g_critical("the window was released off the main thread");
-    for (const char* action : {"preferences", "about", "quit"}) g_action_map_remove_action(G_ACTION_MAP(app_), action);
+    for (const char* action : {"preferences", "shortcuts", "about", "quit"}) g_action_map_remove_action(G_ACTION_MAP(app_), action);
     if (!destroyed_) gtk_window_destroy(GTK_WINDOW(window_));
     g_object_unref(window_);
 }

@@ -99,6 +99,7 @@ private:
     void onSearchToggled();
     void toggleActiveSearch();
     void onRefresh();
+    void refreshByKey();
 
     AdwApplication* app_;
     AdwApplicationWindow* window_ = nullptr;
