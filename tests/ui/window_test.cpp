@@ -10,6 +10,8 @@
 #include <future>
 #include <vector>
 
+#include "support/http_server.hpp"
+#include "support/temp_dir.hpp"
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/shell/shortcuts_dialog.hpp"
@@ -534,6 +536,89 @@ TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
         },
         std::chrono::seconds(12)));
     std::filesystem::remove(path);
+}
+
+// Emits the window's drop as a finished drag would, with what the drag
+// carried; gives whether the window took it.
+bool drop(GtkWidget* window, const GValue* value) {
+    GtkDropTarget* target = nullptr;
+    GListModel* controllers = gtk_widget_observe_controllers(window);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && target == nullptr; ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_DROP_TARGET(controller)) target = GTK_DROP_TARGET(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    if (target == nullptr) {
+        ADD_FAILURE() << "the window takes no drops";
+        return false;
+    }
+    gboolean taken = FALSE;
+    g_signal_emit_by_name(target, "drop", value, 20.0, 20.0, &taken);
+    return taken;
+}
+
+struct DropValue {
+    GValue value = G_VALUE_INIT;
+    explicit DropValue(const std::string& text) {
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, text.c_str());
+    }
+    explicit DropValue(const std::vector<std::string>& paths) {
+        GSList* files = nullptr;
+        for (const auto& path : paths) files = g_slist_append(files, g_file_new_for_path(path.c_str()));
+        g_value_init(&value, GDK_TYPE_FILE_LIST);
+        g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+        g_slist_free_full(files, g_object_unref);
+    }
+    DropValue(const DropValue&) = delete;
+    ~DropValue() { g_value_unset(&value); }
+};
+
+// A file from a file manager or a link from a browser opens the same
+// question as the command line; anything else is refused and asks nothing.
+TEST_F(WindowTest, ADroppedFlatpakrefAsksToInstallIt) {
+    const std::string paint = "[Flatpak Ref]\nName=org.example.Paint\nTitle=Paint\nUrl=not a url\n";
+    auto folder = TempDir::create();
+    ASSERT_TRUE(folder);
+    const std::string path = folder->path() + "/Paint Drop.flatpakref";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(paint.c_str(), f);
+    std::fclose(f);
+    auto server = HttpServer::start();
+    ASSERT_TRUE(server);
+    (*server)->serve("/paint.flatpakref", {{.body = paint}});
+    window->SetController(ctrl);
+    ON_CALL(*ctrl, Status).WillByDefault(Return(DaemonStatus{true, true}));
+
+    struct Case {
+        const char* what;
+        DropValue value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a file", DropValue(std::vector<std::string>{path}), true},
+        {"the one such file of several", DropValue(std::vector<std::string>{folder->path() + "/notes.txt", path}),
+         true},
+        {"its file address as text", DropValue("file://" + folder->path() + "/Paint%20Drop.flatpakref\r\n"), true},
+        {"a flatpak+ link as text", DropValue("flatpak+" + (*server)->url("/paint.flatpakref")), true},
+        {"another file", DropValue(std::vector<std::string>{folder->path() + "/notes.txt"}), false},
+        {"other text", DropValue("Paint"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(drop(root(), &c.value.value), c.taken);
+        if (!c.taken) {
+            drainMainLoop();
+            EXPECT_EQ(adw_application_window_get_visible_dialog(window->adwWindow()), nullptr);
+            continue;
+        }
+        AdwAlertDialog* alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Install Paint?");
+        respond(alert, "cancel");
+        drainMainLoop();
+    }
 }
 
 TEST_F(WindowTest, AHungDaemonLeavesTheWindowAnsweringWhileAFlatpakrefWaits) {

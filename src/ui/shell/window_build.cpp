@@ -12,6 +12,7 @@
 #include "ui/system/system_page.hpp"
 #include "ui/preferences/preferences.hpp"
 #include "ui/host/view.hpp"
+#include "ui/shell/flatpakref_drop.hpp"
 #include "ui/shell/shortcuts_dialog.hpp"
 #include "ui/shell/window.hpp"
 #include "ui/shell/window_presenter.hpp"
@@ -59,6 +60,10 @@ void Window::build() {
         addShortcut(shortcuts, keys, alive_.guard([this] { refreshByKey(); }));
     }
     gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    // What is dropped on the window is opened as from the command line.
+    acceptFlatpakrefDrops(GTK_WIDGET(window_),
+                          alive_.guard([this](const std::string& source) { OpenFlatpakref(source); }));
 
     installActions();
 }
