@@ -294,6 +294,18 @@ class Session:
         pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "abs")
         self._keyboard.click(button)
 
+    def drop(self, node, mime, data):
+        """Drags data of the MIME type ("text/uri-list", "text/plain;charset=utf-8")
+        onto the middle of node and drops it there, through the X server's drag
+        and drop protocol as another program would; gives "taken" or "refused"."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        done = subprocess.run([os.environ["XDND_DROP_PROGRAM"], str(box.x + box.width // 2),
+                               str(box.y + box.height // 2), mime, data],
+                              env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT * 2)
+        if done.returncode not in (0, 1):
+            raise Failure(f"the drop did not end: {done.stdout}{done.stderr}")
+        return done.stdout.strip()
+
     def type(self, text):
         """Types text into whatever has the keyboard focus."""
         pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
