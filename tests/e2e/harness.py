@@ -224,9 +224,10 @@ class Session:
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_store(self, *args):
-        """Starts the store with args and gives its window once it shows."""
-        self._store, log = self._spawn("store", [self._store_program, *args])
+    def start_store(self, *args, program=None):
+        """Starts the store (the build's, or program) with args and gives its
+        window once it shows."""
+        self._store, log = self._spawn("store", [program or self._store_program, *args])
 
         def window():
             if self._store.poll() is not None:
@@ -246,6 +247,9 @@ class Session:
                 process.wait(timeout=DEFAULT_TIMEOUT)
         if "store" in names:
             self._store, self._app = None, None
+
+    def store_pid(self):
+        return self._store.pid if self._store is not None else None
 
     def store_status(self):
         """The store's exit status once it has ended, else None."""

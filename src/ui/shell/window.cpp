@@ -6,6 +6,7 @@
 
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "config.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/shell/flatpakref_prompt.hpp"
@@ -29,6 +30,8 @@ Window::Window(AdwApplication* app) : app_(app) {
     // Held until this object goes, so the pointer stays valid after the window closes.
     g_object_ref(window_);
     gtk_window_set_title(GTK_WINDOW(window_), _("Store"));
+    // Window lists and docks that do not go by the desktop file (X11's) show it.
+    gtk_window_set_icon_name(GTK_WINDOW(window_), STORE_APP_ID);
     gtk_window_set_default_size(GTK_WINDOW(window_), 1100, 760);
     gtk_widget_set_size_request(GTK_WIDGET(window_), 360, 500);
     connectSignal(window_, "destroy", alive_.guard([this](GtkWidget*) { destroyed_ = true; }));
