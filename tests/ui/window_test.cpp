@@ -302,6 +302,36 @@ TEST_F(WindowTest, TheSystemTabAsksForAttentionWhileAnUpdateWaits) {
     }
 }
 
+// Every row keeps its keys in sight, in a wide window and in the narrowest.
+TEST_F(WindowTest, TheShortcutsWindowShowsEveryKeyAtEveryWidth) {
+    for (int width : {1100, 360}) {
+        SCOPED_TRACE(width);
+        // A window of its own per width: a mapped window keeps its size.
+        GtkWidget* sized = adw_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(sized), width, 700);
+        gtk_window_present(GTK_WINDOW(sized));
+        ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(sized); }));
+        ui::presentShortcutsDialog(sized);
+        AdwDialog* dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (dialog = adw_window_get_visible_dialog(ADW_WINDOW(sized))) != nullptr; }));
+        EXPECT_TRUE(saveCaptureWhenDrawn(sized, "shortcuts-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(sized), width);
+        int caps = 0;
+        findWidget(GTK_WIDGET(dialog), [&](GtkWidget* w) {
+            if (!gtk_widget_has_css_class(w, "keycap")) return false;
+            ++caps;
+            graphene_rect_t box;
+            EXPECT_TRUE(gtk_widget_compute_bounds(w, sized, &box));
+            EXPECT_GE(box.origin.x, 0);
+            EXPECT_LE(box.origin.x + box.size.width, gtk_widget_get_width(sized)) << gtk_label_get_label(GTK_LABEL(w));
+            return false;
+        });
+        EXPECT_GT(caps, 10);
+        gtk_window_destroy(GTK_WINDOW(sized));
+        drainMainLoop();
+    }
+}
+
 TEST_F(WindowTest, NarrowWindowsUseTheBottomSwitcher) {
     GtkWidget* switcher = findOfType(root(), ADW_TYPE_VIEW_SWITCHER);
     auto* bar = ADW_VIEW_SWITCHER_BAR(findOfType(root(), ADW_TYPE_VIEW_SWITCHER_BAR));
