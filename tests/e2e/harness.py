@@ -237,6 +237,10 @@ class Session:
 
         return self.wait(window, "the store's window", timeout=20)
 
+    def store_status(self):
+        """The exit status of the store started last once it has ended, else None."""
+        return self._store.poll() if self._store is not None else None
+
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")
         and waits for them, so that they can be started again on the same
@@ -249,11 +253,8 @@ class Session:
             self._store, self._app = None, None
 
     def store_pid(self):
+        """The process ID of the store started last."""
         return self._store.pid if self._store is not None else None
-
-    def store_status(self):
-        """The store's exit status once it has ended, else None."""
-        return self._store.poll() if self._store is not None else None
 
     def application(self):
         """The store's node on the accessibility bus, whose children are its

@@ -1,7 +1,5 @@
 #include "ui/shell/flatpakref_drop.hpp"
 
-#include <memory>
-
 #include "base/signal.hpp"
 #include "ui/rules/flatpakref_source.hpp"
 
