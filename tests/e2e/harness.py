@@ -252,6 +252,11 @@ class Session:
         if "store" in names:
             self._store, self._app = None, None
 
+    @property
+    def store_program(self):
+        """The program start_store starts."""
+        return self._store_program
+
     def store_pid(self):
         """The process ID of the store started last."""
         return self._store.pid if self._store is not None else None

@@ -48,11 +48,12 @@ def languages():
     return [word for line in linguas.splitlines() if not line.startswith("#") for word in line.split()]
 
 
-def desktop_entry(path):
+def desktop_entry(path, group="Desktop Entry"):
+    """A group of a desktop-entry-style key file."""
     entry = configparser.ConfigParser(interpolation=None, strict=False)
     entry.optionxform = str
     entry.read(path)
-    return entry["Desktop Entry"]
+    return entry[group]
 
 
 def window_icon_sizes(display, pid):
@@ -110,7 +111,9 @@ def the_installed_program_is_complete_and_runs(s):
     program = prefix / "bin" / "marrowdale-store"
     expected = [program, share / "applications" / f"{APP_ID}.desktop", share / "metainfo" / f"{APP_ID}.metainfo.xml",
                 share / "icons/hicolor/scalable/apps" / f"{APP_ID}.svg",
-                share / "icons/hicolor/symbolic/apps" / f"{APP_ID}-symbolic.svg"]
+                share / "icons/hicolor/symbolic/apps" / f"{APP_ID}-symbolic.svg",
+                share / "gnome-shell/search-providers" / f"{APP_ID}.search-provider.ini",
+                share / "dbus-1/services" / f"{APP_ID}.service"]
     expected += [share / "locale" / lang / "LC_MESSAGES" / "marrowdale-store.mo" for lang in languages()]
     missing = [str(path.relative_to(s.folder)) for path in expected if not path.is_file()]
     assert not missing, f"not installed: {missing}"
@@ -123,11 +126,16 @@ def the_installed_program_is_complete_and_runs(s):
     for kind in ("application/vnd.flatpak.ref", "x-scheme-handler/flatpak+https"):
         assert kind in mime, f"the desktop file does not take {kind}: {mime}"
     assert entry["Icon"] == APP_ID and entry["Exec"].split()[0] == "marrowdale-store", dict(entry)
-    # A desktop file that asks for D-Bus activation needs the service that does it.
-    service = share / "dbus-1" / "services" / f"{APP_ID}.service"
-    if entry.get("DBusActivatable", "false") == "true":
-        assert service.is_file(), "DBusActivatable without a D-Bus service file"
-        assert f"Exec={program.relative_to(s.folder / 'stage').as_posix()}" in f"Exec={service.read_text()}"
+    # The overview's search starts the store by its bus name, through the
+    # D-Bus service, which runs the installed program without a window.
+    provider = desktop_entry(share / "gnome-shell/search-providers" / f"{APP_ID}.search-provider.ini",
+                             "Shell Search Provider")
+    assert provider["DesktopId"] == desktop.name and provider["Version"] == "2", dict(provider)
+    assert provider["ObjectPath"] == "/io/marrowdale/Store/SearchProvider", dict(provider)
+    service = desktop_entry(share / "dbus-1/services" / f"{APP_ID}.service", "D-BUS Service")
+    installed = "/" + program.relative_to(s.folder / "stage").as_posix()
+    assert service["Name"] == provider["BusName"] == APP_ID, dict(service)
+    assert service["Exec"] == f"{installed} --gapplication-service", dict(service)
 
     metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
     checked(["appstreamcli", "validate", "--no-net", "--explain", str(metainfo)])

@@ -47,7 +47,9 @@ Window::Window(AdwApplication* app) : app_(app) {
 Window::~Window() {
     // GTK lives on the main thread; so must the window's end.
     if (!onMainThread()) g_critical("the window was released off the main thread");
-    for (const char* action : {"preferences", "shortcuts", "about", "quit"}) g_action_map_remove_action(G_ACTION_MAP(app_), action);
+    for (const char* action : {"preferences", "shortcuts", "about", "quit"}) {
+        g_action_map_remove_action(G_ACTION_MAP(app_), action);
+    }
     if (!destroyed_) gtk_window_destroy(GTK_WINDOW(window_));
     g_object_unref(window_);
 }
@@ -81,6 +83,13 @@ void Window::openApp(const SearchResult& result) {
 
 void Window::OpenFlatpakref(const std::string& source) {
     openFlatpakref(*this, source);
+}
+
+void Window::ShowSearch(const std::string& text) {
+    adw_navigation_view_pop_to_page(mainNav_, rootPage_);
+    adw_view_stack_set_visible_child(viewStack_, explore_->widget());
+    gtk_toggle_button_set_active(searchBtn_, TRUE);
+    explore_->search(text);
 }
 
 }  // namespace store::ui
