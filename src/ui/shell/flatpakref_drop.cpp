@@ -48,6 +48,8 @@ void acceptFlatpakrefDrops(GtkWidget* widget, std::function<void(const std::stri
                       return TRUE;
                   });
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(target));
+    // Marked while a drag it would take is over it (the style sheet draws that).
+    gtk_widget_add_css_class(widget, "flatpakref-drop");
 }
 
 }  // namespace store::ui
