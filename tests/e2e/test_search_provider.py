@@ -40,6 +40,12 @@ def the_overview_search_offers_apps_and_opens_the_one_picked(s):
     assert tidewater["description"] and tidewater["gicon"], tidewater
     (narrower,) = ask("GetSubsearchResultSet", "(asas)", found, ["tidewater"])
     assert tidewater["id"] in narrower, narrower
+    # A result this store never handed out (one from a store that has ended
+    # since) has no name, and picking it searches for its terms.
+    assert ask("GetResultMetas", "(as)", ["flatpak:org.gone.Away"]) == ([],)
+    ask("ActivateResult", "(sasu)", "flatpak:org.gone.Away", ["tidewater"], 0)
+    entry = window.find("entry", "Search packages...")
+    s.wait(lambda: entry.text == "tidewater", "the terms in the search entry")
 
     ask("ActivateResult", "(sasu)", tidewater["id"], ["tidewater"], 0)
     window.find("label", "by Tidewater Audio Guild")
