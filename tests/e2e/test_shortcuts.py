@@ -50,6 +50,14 @@ def typing_on_explore_opens_the_search_with_what_was_typed(s):
     s.start_daemons()
     window = s.start_store()
     window.find("table cell", "Graphics")
+    # Keys typed in a dialog stay there.
+    s.press("<Control><Shift>slash")
+    window.find("dialog", SHORTCUTS)
+    s.type("x")
+    s.press("Escape")
+    s.wait(lambda: not window.has("dialog", SHORTCUTS), "the shortcuts window to close")
+    assert not window.has("entry", "Search packages..."), "typing in the dialog opened the search"
+
     s.type("tide")
     entry = window.find("entry", "Search packages...")
     s.wait(lambda: entry.text == "tide", "the typed letters in the search entry")
