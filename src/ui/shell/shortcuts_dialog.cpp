@@ -58,6 +58,7 @@ GtkWidget* buildRow(const ShortcutRow& shortcut) {
     GtkWidget* keys = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     for (const char* accel : shortcut.accels) {
         if (gtk_widget_get_first_child(keys) != nullptr) {
+            // Translators: between two keys of the Keyboard Shortcuts window that do the same ("F5 or Ctrl R").
             GtkWidget* either = gtk_label_new(C_("keyboard shortcuts", "or"));
             gtk_widget_add_css_class(either, "dim-label");
             gtk_box_append(GTK_BOX(keys), either);
@@ -81,7 +82,12 @@ const std::vector<ShortcutGroup>& windowShortcuts() {
              {N_("Search"), {"<Control>f"}, KeysOf::Window},
              {N_("Search by Typing"), {}, KeysOf::Widget, nullptr, N_("Start typing on the Explore view")},
              {N_("Refresh"), {"F5", "<Control>r"}, KeysOf::Window},
-             {N_("Go Back"), {"<Alt>Left"}, KeysOf::Widget, nullptr, N_("Also the back button of a mouse")},
+             {N_("Go Back"),
+              {"<Alt>Left"},
+              KeysOf::Widget,
+              nullptr,
+              // Translators: the extra button of a mouse, under the thumb, that goes back in browsers.
+              N_("Also the back button of a mouse")},
          }},
         {N_("General"),
          {
