@@ -17,6 +17,7 @@
 #include "app/data_dirs.hpp"
 #include "app/desktop_presenter.hpp"
 #include "app/heap_report.hpp"
+#include "app/search_provider.hpp"
 #include "app/work_session.hpp"
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
@@ -147,6 +148,23 @@ int commandLine(Store& store, GApplication* app, GApplicationCommandLine* invoca
     return 0;
 }
 
+// A result picked in the desktop's search opens in the window, which the
+// first activation makes.
+SearchProvider::Opening searchOpening(Store& store, GApplication* app) {
+    return {
+        .openApp =
+            [&store, app](const SearchResult& result) {
+                g_application_activate(app);
+                store.window->openApp(result);
+            },
+        .search =
+            [&store, app](const std::string& text) {
+                g_application_activate(app);
+                store.window->ShowSearch(text);
+            },
+    };
+}
+
 // Help and the version are answered here, by the process that was started:
 // a running instance never hears of them.
 std::optional<int> answerLocally(int argc, char** argv) {
@@ -180,7 +198,10 @@ int run(int argc, char** argv) {
     });
     addNoticeActions(store, app);
 
+    auto searchProvider = SearchProvider::Export(G_APPLICATION(app), searchOpening(store, G_APPLICATION(app)));
+
     int status = g_application_run(G_APPLICATION(app), argc, argv);
+    searchProvider.reset();
     store = {};
     g_object_unref(app);
     return status > 0 ? status : 0;

@@ -6,6 +6,7 @@
 #include <format>
 
 #include "config.hpp"
+#include "ui/rules/flatpakref_source.hpp"
 
 namespace store::app {
 
@@ -15,15 +16,6 @@ namespace {
 std::optional<std::string> valueAfter(const std::string& arg, std::string_view prefix) {
     if (!arg.starts_with(prefix)) return std::nullopt;
     return arg.substr(prefix.size());
-}
-
-// The local path of a file:// address, with percent escapes decoded.
-std::optional<std::string> pathOfFileURL(const std::string& address) {
-    GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (uri == nullptr) return std::nullopt;
-    std::string path = g_uri_get_path(uri);
-    g_uri_unref(uri);
-    return path;
 }
 
 }  // namespace
@@ -44,14 +36,8 @@ std::optional<Target> parseTarget(const std::vector<std::string>& args) {
 }
 
 std::string parseFlatpakrefSource(const std::vector<std::string>& args) {
-    constexpr std::string_view extension = ".flatpakref";
     for (const auto& arg : args) {
-        if (auto address = valueAfter(arg, "flatpak+")) return *address;
-        if (arg.starts_with("file://") && arg.ends_with(extension)) {
-            if (auto path = pathOfFileURL(arg)) return *path;
-            continue;
-        }
-        if (arg.ends_with(extension)) return arg;
+        if (auto source = ui::flatpakrefSourceOf(arg)) return *source;
     }
     return "";
 }

@@ -64,8 +64,8 @@ def scenarios(module):
 
 
 class _Keyboard:
-    """Key codes of the X server: accelerators need real key presses with their
-    modifiers held, which AT-SPI synthesises from key codes."""
+    """Key codes and buttons of the X server: accelerators need real key
+    presses with their modifiers held, which AT-SPI synthesises from key codes."""
 
     MODIFIERS = {"Control": "Control_L", "Shift": "Shift_L", "Alt": "Alt_L", "Super": "Super_L"}
 
@@ -84,6 +84,14 @@ class _Keyboard:
         if code == 0:
             raise Failure(f"no key of the screen types {key!r}")
         return code
+
+    def click(self, button):
+        xtest = ctypes.CDLL("libXtst.so.6")
+        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(self._display, button, down, 0)
+        self._x.XFlush.argtypes = [ctypes.c_void_p]
+        self._x.XFlush(self._display)
 
     def press(self, keys):
         modifiers = [self.code(self.MODIFIERS.get(m, m)) for m in re.findall(r"<(\w+)>", keys)]
@@ -264,9 +272,10 @@ class Session:
         lines = path.read_text().splitlines() if path.exists() else []
         return [call for call in map(json.loads, lines) if call["service"] == service]
 
-    def start_store(self, *args):
-        """Starts the store with args and gives its window once it shows."""
-        self._store, log = self._spawn("store", [self._store_program, *args])
+    def start_store(self, *args, program=None):
+        """Starts the store (the build's, or program) with args and gives its
+        window once it shows."""
+        self._store, log = self._spawn("store", [program or self._store_program, *args])
 
         def window():
             if self._store.poll() is not None:
@@ -290,6 +299,15 @@ class Session:
                 process.wait(timeout=DEFAULT_TIMEOUT)
         if "store" in names:
             self._store, self._app = None, None
+
+    @property
+    def store_program(self):
+        """The program start_store starts."""
+        return self._store_program
+
+    def store_pid(self):
+        """The process ID of the store started last."""
+        return self._store.pid if self._store is not None else None
 
     def application(self):
         """The store's node on the accessibility bus, whose children are its
@@ -336,6 +354,26 @@ class Session:
     def press(self, keys):
         """Presses a key, with modifiers held: "<Control>f", "Return", "Escape"."""
         self._keyboard.press(keys)
+
+    def click_mouse_button(self, node, button):
+        """Presses and releases a mouse button over the middle of node: AT-SPI
+        synthesises only the first five, so the extra ones (8 is Back) go
+        through XTest. The window sits at the screen's corner (no window manager)."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "abs")
+        self._keyboard.click(button)
+
+    def drop(self, node, mime, data):
+        """Drags data of the MIME type ("text/uri-list", "text/plain;charset=utf-8")
+        onto the middle of node and drops it there, through the X server's drag
+        and drop protocol as another program would; gives "taken" or "refused"."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        done = subprocess.run([os.environ["XDND_DROP_PROGRAM"], str(box.x + box.width // 2),
+                               str(box.y + box.height // 2), mime, data],
+                              env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT * 2)
+        if done.returncode not in (0, 1):
+            raise Failure(f"the drop did not end: {done.stdout}{done.stderr}")
+        return done.stdout.strip()
 
     def type(self, text):
         """Types text into whatever has the keyboard focus."""
