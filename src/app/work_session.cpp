@@ -12,9 +12,6 @@ namespace store::app {
 
 namespace {
 
-constexpr auto InhibitFlags =
-    GtkApplicationInhibitFlags(GTK_APPLICATION_INHIBIT_SUSPEND | GTK_APPLICATION_INHIBIT_LOGOUT);
-
 void send(GApplication* app, const std::string& id, const Notice& notice) {
     GNotification* notification = g_notification_new(notice.title.c_str());
     if (!notice.body.empty()) g_notification_set_body(notification, notice.body.c_str());
@@ -33,14 +30,16 @@ void send(GApplication* app, const std::string& id, const Notice& notice) {
 
 }  // namespace
 
-WorkSession::WorkSession(GtkApplication* app) : app_(app) {
-    // Before GTK's own shutdown, which ends its link to the session manager.
+WorkSession::WorkSession(GtkApplication* app)
+    : app_(app),
+      inhibitor_(g_application_get_dbus_connection(G_APPLICATION(app)),
+                 g_application_get_application_id(G_APPLICATION(app))) {
+    // At shutdown, while the bus can still carry the letting go.
     connectSignal(app, "shutdown", alive_.guard([this](GApplication*) { letGo(); }));
 }
 
 void WorkSession::letGo() {
-    if (inhibitCookie_ != 0) gtk_application_uninhibit(app_, std::exchange(inhibitCookie_, 0));
-    inhibitReason_.clear();
+    inhibitor_.letGo();
     if (std::exchange(held_, false)) g_application_release(G_APPLICATION(app_));
 }
 
@@ -107,21 +106,7 @@ void WorkSession::updatesAnnounced(std::uint32_t count) {
         });
 }
 
-void WorkSession::followReason() {
-    std::string reason = work_.inhibitReason();
-    if (reason == inhibitReason_) return;
-    guint previous = std::exchange(inhibitCookie_, 0);
-    // The new reason is in place before the old one is lifted, so suspend
-    // never slips in between. GTK waits for the session manager's answer
-    // here: it offers no asynchronous form, and the manager is a local
-    // service that answers at once.
-    if (!reason.empty()) {
-        GtkWindow* window = window_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) ? window_.get() : nullptr;
-        inhibitCookie_ = gtk_application_inhibit(app_, window, InhibitFlags, reason.c_str());
-    }
-    if (previous != 0) gtk_application_uninhibit(app_, previous);
-    inhibitReason_ = reason;
-}
+void WorkSession::followReason() { inhibitor_.hold(work_.inhibitReason()); }
 
 void WorkSession::tell(const OperationView& view, const std::string& name, int updateCount) {
     auto notice = endingNotice(view, name, updateCount);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/running_work.hpp"
+#include "app/session_inhibitor.hpp"
 #include "base/alive.hpp"
 #include "base/gobject_ptr.hpp"
 #include "core/domain.hpp"
@@ -55,8 +56,7 @@ private:
     GObjectPtr<GtkWindow> window_;
     RunningWork work_;
     bool held_ = false;
-    guint inhibitCookie_ = 0;
-    std::string inhibitReason_;
+    SessionInhibitor inhibitor_;
     Alive alive_;
 };
 

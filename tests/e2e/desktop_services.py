@@ -4,12 +4,13 @@ recording every call: the notification server GLib's GNotification uses
 outside a sandbox (org.gtk.Notifications) and the session manager GTK's
 inhibit uses on X11 (org.gnome.SessionManager).
 
-    desktop_services.py --log=FILE --ready-fd=N
+    desktop_services.py --log=FILE --ready-fd=N [--hang-inhibit]
 
 Each call is one JSON line in FILE, in arrival order: {"service":
 "notifications" or "session", "member": ..., "args": [...]}, a
 notification's dictionary as plain JSON values. Inhibit answers cookies 1, 2,
-3 ... in order. The line "ready" goes to the descriptor once both names are
+3 ... in order, or, with --hang-inhibit, never answers it, as a session
+manager that is stuck. The line "ready" goes to the descriptor once both names are
 owned. The harness starts it (Session.start_desktop_services)."""
 
 import argparse
@@ -43,12 +44,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     parser.add_argument("--ready-fd", type=int, required=True)
+    parser.add_argument("--hang-inhibit", action="store_true")
     options = parser.parse_args()
 
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     log = open(options.log, "a", buffering=1)
     loop = GLib.MainLoop()
     cookies = {"next": 1, "held": set()}
+    unanswered = []
 
     def answer(service, member, args):
         if service == "session" and member == "Inhibit":
@@ -66,6 +69,9 @@ def main():
         def on_call(connection, sender, path, interface, member, parameters, invocation):
             args = parameters.unpack()
             log.write(json.dumps({"service": service, "member": member, "args": list(args)}) + "\n")
+            if options.hang_inhibit and service == "session" and member == "Inhibit":
+                unanswered.append(invocation)
+                return
             invocation.return_value(answer(service, member, args))
 
         return on_call

@@ -231,13 +231,13 @@ class Session:
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_desktop_services(self):
+    def start_desktop_services(self, *options):
         """The notification server and the session manager, as stand-ins that
-        record every call (desktop_services.py); started before the store, which
-        looks for them when it starts."""
+        record every call (desktop_services.py, with its options); started
+        before the store, which looks for them when it starts."""
         program = Path(__file__).with_name("desktop_services.py")
         log = self.folder / "calls-desktop.jsonl"
-        self._start_until_ready("desktop", [sys.executable, str(program), f"--log={log}", "--ready-fd={fd}"])
+        self._start_until_ready("desktop", [sys.executable, str(program), f"--log={log}", "--ready-fd={fd}", *options])
 
     def unfocus(self):
         """Takes the keyboard focus from every window of the screen, as

@@ -69,6 +69,19 @@ def an_install_holds_off_suspend_and_logout_until_it_ends(s):
 
 
 @scenario(timeout=60)
+def a_session_manager_that_never_answers_holds_up_nothing(s):
+    s.start_desktop_services("--hang-inhibit")
+    window = open_app(s, "Cinderreel", speed=1)
+    choose(s, window, "flatpak · this user")
+    s.wait(lambda: inhibits(s), "suspend asked to be held off")
+    # The window goes on answering while the question is out: the install's
+    # progress and its end show long before any call would time out.
+    window.find("label", "Operation completed", timeout=10)
+    window.find("button", "Uninstall")
+    assert uninhibits(s) == [], "a hold that was never granted was lifted"
+
+
+@scenario(timeout=60)
 def a_window_closed_mid_install_leaves_the_store_until_it_ends_and_tells(s):
     s.start_desktop_services()
     window = open_app(s, "Cinderreel", speed=2)
