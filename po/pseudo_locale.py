@@ -19,17 +19,11 @@ import subprocess
 import sys
 from pathlib import Path
 
+# Meson's glib preset for xgettext, as the template target uses it.
+from xgettext_check import PRESET
+
 DOMAIN = "marrowdale-store"
 
-# Meson's glib preset for xgettext, which po/meson.build's template uses.
-PRESET = [
-    "--from-code=UTF-8", "--add-comments",
-    "--keyword=_", "--keyword=N_", "--keyword=C_:1c,2", "--keyword=NC_:1c,2",
-    "--keyword=g_dcgettext:2", "--keyword=g_dngettext:2,3", "--keyword=g_dpgettext2:2c,3",
-    "--flag=N_:1:pass-c-format", "--flag=C_:2:pass-c-format", "--flag=NC_:2:pass-c-format",
-    "--flag=g_dngettext:2:pass-c-format", "--flag=g_strdup_printf:1:c-format",
-    "--flag=g_string_printf:2:c-format", "--flag=g_string_append_printf:2:c-format",
-]
 
 PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 ACCENTED = "áƀçđéƒĝĥíĵķľɱñóƥɋŕšťúṽŵẋýžÁƁÇĐÉƑĜĤÍĴĶĽṀÑÓƤɊŔŠŤÚṼŴẊÝŽ"
