@@ -14,7 +14,6 @@ must be outside text."""
 import json
 import re
 import sys
-import time
 from gettext import GNUTranslations, translation
 from pathlib import Path
 
@@ -74,10 +73,11 @@ def outside_text():
 
 
 OUTSIDE = outside_text()
+OUTSIDE_TEXT = "\0".join(OUTSIDE)
 BRACKETED = re.compile(r"\[[^\[\]]*\]")
 DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e"))
-# A size or a count with its unit, as GLib writes them.
-MEASURE = re.compile(r"^[\d.,\s]*(?:bytes?|[kKMGT]i?B)?$")
+# A size with its unit as GLib writes it, or a count as the store shortens it ("61.2K").
+MEASURE = re.compile(r"^[\d.,\s]*(?:bytes?|[kKMGT]i?B|[KM])?$")
 SEPARATORS = re.compile(r"\s*(?:[·•|\n—]|\s\s)\s*")
 EDGES = " \t\n·•—–-,.:;()|…"
 
@@ -107,7 +107,14 @@ class Pseudo:
 
 
 def outside(text):
-    return text in OUTSIDE or text.strip(EDGES) in OUTSIDE
+    """Whether text is outside text: one whole, a long piece of one (a line of
+    release notes), or an address, which no language translates; a word or
+    two must match whole, so that a lone "Install" is not excused by a
+    summary that holds it."""
+    text = text.strip(EDGES)
+    if text in OUTSIDE or re.fullmatch(r"[\w.-]+\.[\w.-]*/\S*", text):
+        return True
+    return len(text.split()) >= 3 and text in OUTSIDE_TEXT
 
 
 def untranslated(text):
@@ -178,18 +185,13 @@ def start(s, locale, speed=0, seeded=False):
 
 def search(s, window, tr, text):
     """Searches for text, in the search bar opened or still open."""
-    pressed = {"at": -10.0}
-
-    def entry_or_open():
-        shown = window.find_all("entry", tr("Search packages..."))
-        if not shown and time.monotonic() - pressed["at"] > 2:
-            s.press("<Control>f")  # again only once the bar had time to show
-            pressed["at"] = time.monotonic()
-        return shown and shown[0]
-
-    entry = s.wait(entry_or_open, "the search entry")
-    if not entry.focused:
-        open_cell(s, entry)
+    toggle = window.find("toggle button", tr("Search"))
+    active = lambda: bool(toggle.states & {"checked", "pressed"})
+    if active():  # closed first: opening the bar is what focuses its entry
+        s.press("<Control>f")
+        s.wait(lambda: not active(), "the search bar closed")
+    s.press("<Control>f")
+    entry = window.find("entry", tr("Search packages..."))
     s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
     s.press("<Control>a")
     s.type(text)
