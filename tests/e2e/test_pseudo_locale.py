@@ -17,6 +17,8 @@ import sys
 from gettext import GNUTranslations, translation
 from pathlib import Path
 
+import pyatspi
+
 from harness import scenario
 from system_view import open_system
 from test_app_actions import resize
@@ -149,10 +151,40 @@ def english_left(app):
     return sorted(set(found))
 
 
-def check(s, pages, what):
-    """The page as it stands: a screenshot, and its English noted."""
+# What a person reads or acts on (pictures are left out: a carousel's pages
+# lie beside each other past the edge by design).
+SEEN_ROLES = {"label", "button", "toggle button", "page tab", "entry", "check box", "combo box", "link"}
+
+
+def extents(node):
+    return node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+
+def beyond_the_window(window):
+    """The nodes a person reads or acts on that reach past the window's left
+    or right edge: what a page too wide for the window pushes out of sight,
+    as GTK gives the window's content at least the width it asks for."""
+    frame = extents(window)
+    left, right = frame.x - 1, frame.x + frame.width + 1
+    found = []
+    for node in window.walk():
+        try:
+            if node.role not in SEEN_ROLES or not node.showing:
+                continue
+            box = extents(node)
+        except Exception:
+            continue
+        if box.width > 0 and (box.x < left or box.x + box.width > right):
+            found.append(f"{node!r} reaches from {box.x} to {box.x + box.width}, past {left} to {right}")
+    return found
+
+
+def check(s, pages, what, window=None):
+    """The page as it stands: a screenshot, its English and, given the
+    window, whatever reaches past its edges noted."""
     seen = {finding for found in pages.values() for finding in found}
-    left = [finding for finding in english_left(s.application()) if finding not in seen]
+    found = english_left(s.application()) + (beyond_the_window(window) if window else [])
+    left = [finding for finding in found if finding not in seen]
     if left:
         pages[what] = left
     s.screenshot(what)
@@ -164,13 +196,13 @@ def at_both_widths(s, window, pages, what, ready):
     for width in (WIDE, NARROW):
         resize(s, window, width)
         ready()
-        check(s, pages, f"{what}-{width}")
+        check(s, pages, f"{what}-{width}", window)
     resize(s, window, WIDE)
 
 
 def no_english(pages):
     told = [f"{what}:\n  " + "\n  ".join(left) for what, left in pages.items()]
-    assert not told, "text of the store's own left in English:\n" + "\n".join(told)
+    assert not told, "text of the store's own left in English, or past the window's edge:\n" + "\n".join(told)
 
 
 def start(s, locale, speed=0, seeded=False):
@@ -298,4 +330,76 @@ def the_library_system_and_preferences_in_the_pseudo_locale(s):
     library_page(s, window, tr, pages)
     system_page(s, window, tr, pages)
     preferences(s, window, tr, pages)
+    no_english(pages)
+
+
+def overlapping(window):
+    """Pairs of nodes a person reads or acts on, side by side in one box,
+    that cover each other."""
+    found = []
+    for parent in window.walk():
+        try:
+            kids = [(kid, extents(kid)) for kid in parent.children() if kid.role in SEEN_ROLES and kid.showing]
+        except Exception:
+            continue
+        boxes = [(kid, box) for kid, box in kids if box.width > 0 and box.height > 0]
+        for i, (a, p) in enumerate(boxes):
+            for b, q in boxes[i + 1:]:
+                if p.x < q.x + q.width and q.x < p.x + p.width and p.y < q.y + q.height and q.y < p.y + p.height:
+                    found.append(f"{a!r} and {b!r} cover each other")
+    return found
+
+
+def mirrored(s, window, tr, pages, what):
+    """A right-to-left page as it stands: its English, what reaches past the
+    window's edges and what overlaps, noted; a screenshot to look at."""
+    check(s, pages, what, window)
+    if found := overlapping(window):
+        pages.setdefault(what, []).extend(found)
+
+
+def starts_at_the_right(window, first, second):
+    """Whether first lies right of second, as the first of a row does right to left."""
+    return extents(first).x > extents(second).x
+
+
+@scenario(timeout=300)
+def every_page_right_to_left(s):
+    window, tr = start(s, "ar_XB", speed=1, seeded=True)
+    pages = {}
+    explore = window.find("page tab", tr("Explore"))
+    assert starts_at_the_right(window, explore, window.find("page tab", tr("Library"))), "the tabs are not mirrored"
+    window.find("label", tr("Browse Categories"))
+    mirrored(s, window, tr, pages, "rtl-explore")
+    open_cell(s, window.find("table cell", tr.either("Graphics")))
+    window.find("table cell", "Inkblot")
+    back = window.find("button", tr.toolkit("Back"))
+    frame = extents(window)
+    assert extents(back).x > frame.x + frame.width // 2, "the back button is not at the right"
+    mirrored(s, window, tr, pages, "rtl-category")
+    back.click()
+
+    open_app(s, window, tr, "cinderreel", "Cinderreel")
+    window.find("toggle button", tr("Choose a source")).click()
+    window.find("button", re.compile("flatpak")).click()
+    window.find("button", re.compile(r"\d+%"))
+    mirrored(s, window, tr, pages, "rtl-app-installing")
+    window.find("button", tr.toolkit("Back")).click()
+
+    library = window.find("page tab", tr("Library"))
+    library.click()
+    s.wait(lambda: library.selected, "the library view")
+    row = window.find("list item", "Starlit Solitaire")
+    s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
+    row.find("button", tr("Update")).click()
+    window.find("list item", re.compile("StarlitSolitaire"))
+    mirrored(s, window, tr, pages, "rtl-library")
+
+    system_page(s, window, tr, {})
+    mirrored(s, window, tr, pages, "rtl-system")
+
+    s.press("<Control>comma")
+    dialog = window.find("dialog", tr("Preferences"))
+    dialog.find("list item", "Flatpak")
+    mirrored(s, window, tr, pages, "rtl-preferences")
     no_english(pages)
