@@ -4,7 +4,8 @@ the store's own left in plain English, no page wider than the window, and
 right to left mirrored with nothing overlapping.
 
 What may stay as it is, the outside text: what the daemons report (the
-catalogue's names and summaries, versions, backends, images), numbers and
+catalogue's names and summaries, versions, backends, images, and what the
+reference daemon writes itself, such as its progress steps), numbers and
 sizes, the toolkit's own words (GTK's and libadwaita's, which their own
 catalogues translate) and the backends' product names. A message of the
 store's shows in brackets, with outside text filling its placeholders;
@@ -74,7 +75,22 @@ def outside_text():
     return {text.strip() for text in found | toolkit_messages() if text.strip()}
 
 
+def daemon_sayings():
+    """What the reference daemon writes itself around what it knows (progress
+    steps such as "Updating " + name), as patterns from the texts in its
+    source that it fills: with a "{}", or ending in a space. Texts it uses
+    whole are left out, as they include its method names ("Install")."""
+    found = []
+    for source in (ROOT / "src" / "demod").glob("*.cpp"):
+        for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source.read_text()):
+            if re.search(r"[A-Za-z]{2}", literal) and ("{}" in literal or literal.endswith(" ")):
+                pattern = re.escape(literal).replace(r"\{\}", ".+")
+                found.append(pattern + (".+" if literal.endswith(" ") else ""))
+    return re.compile("|".join(f"(?:{p})" for p in found))
+
+
 OUTSIDE = outside_text()
+DAEMON_SAYS = daemon_sayings()
 OUTSIDE_TEXT = "\0".join(OUTSIDE)
 BRACKETED = re.compile(r"\[[^\[\]]*\]")
 DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e"))
@@ -114,7 +130,7 @@ def outside(text):
     two must match whole, so that a lone "Install" is not excused by a
     summary that holds it."""
     text = text.strip(EDGES)
-    if text in OUTSIDE or re.fullmatch(r"[\w.-]+\.[\w.-]*/\S*", text):
+    if text in OUTSIDE or re.fullmatch(r"[\w.-]+\.[\w.-]*/\S*", text) or DAEMON_SAYS.fullmatch(text):
         return True
     return len(text.split()) >= 3 and text in OUTSIDE_TEXT
 
@@ -381,7 +397,8 @@ def every_page_right_to_left(s):
 
     open_app(s, window, tr, "cinderreel", "Cinderreel")
     window.find("toggle button", tr("Choose a source")).click()
-    window.find("button", re.compile("flatpak")).click()
+    # The menu's first item, flatpak for this user alone.
+    window.find("button", re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")).click()
     window.find("button", re.compile(r"\d+%"))
     mirrored(s, window, tr, pages, "rtl-app-installing")
     window.find("button", tr.toolkit("Back")).click()
@@ -395,7 +412,10 @@ def every_page_right_to_left(s):
     window.find("list item", re.compile("StarlitSolitaire"))
     mirrored(s, window, tr, pages, "rtl-library")
 
-    system_page(s, window, tr, {})
+    tab = window.find("page tab", tr("System"))
+    tab.click()
+    s.wait(lambda: tab.selected, "the System view")
+    window.find("label", tr("Release Channel"))
     mirrored(s, window, tr, pages, "rtl-system")
 
     s.press("<Control>comma")
