@@ -14,6 +14,7 @@ must be outside text."""
 
 import json
 import re
+import subprocess
 import sys
 from gettext import GNUTranslations, translation
 from pathlib import Path
@@ -32,6 +33,8 @@ sys.path.insert(0, str(ROOT / "po"))
 import pseudo_locale  # noqa: E402
 
 WIDE, NARROW = 1100, 360
+# The install menu's first item, flatpak for this user alone, in either direction.
+FIRST_SOURCE = re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")
 TOOLKIT_DOMAINS = ("gtk40", "libadwaita", "glib20")
 LOCALE_FOLDERS = ("/usr/share/locale", "/usr/local/share/locale")
 
@@ -266,10 +269,14 @@ def explore_pages(s, window, tr, pages):
 def app_pages(s, window, tr, pages):
     open_app(s, window, tr, "cinderreel", "Cinderreel")
     at_both_widths(s, window, pages, "app", lambda: window.find("toggle button", tr("Choose a source")))
-    window.find("toggle button", tr("Choose a source")).click()
-    window.find("button", re.compile("flatpak"))
-    check(s, pages, "install-menu")
-    s.press("Escape")
+    for width in (WIDE, NARROW):
+        resize(s, window, width)
+        window.find("toggle button", tr("Choose a source")).click()
+        window.find("button", FIRST_SOURCE)
+        check(s, pages, f"install-menu-{width}", window)
+        s.press("Escape")
+        s.wait(lambda: not window.has("button", FIRST_SOURCE), "the install menu to close")
+    resize(s, window, WIDE)
     window.find("button", tr.toolkit("Back")).click()
 
     search(s, window, tr, "shutterleaf")
@@ -374,6 +381,35 @@ def mirrored(s, window, tr, pages, what):
         pages.setdefault(what, []).extend(found)
 
 
+def filled_from(s, window, bar):
+    """The end of a progress bar its fill grows from, read off a screenshot:
+    "left", "right", or None when the fill reaches neither end alone. The
+    screen's coordinates are the window's but for a border of a few pixels,
+    which the ends' slack takes."""
+    shot = s.screenshot("progress")
+    screen = subprocess.run(["pngtopnm", str(shot)], capture_output=True, timeout=30, check=True).stdout
+    _, width, _, _, pixels = screen.split(maxsplit=4)
+    width = int(width)
+    box, slack = extents(bar), 24
+    ends = []
+    for y in range(box.y, box.y + box.height + slack):
+        row = pixels[(y * width) * 3:((y + 1) * width) * 3]
+        # The fill is the accent blue; the trough is grey.
+        filled = [x for x in range(max(0, box.x - slack), box.x + box.width + slack)
+                  if row[3 * x + 2] > row[3 * x] + 60]
+        if filled:
+            ends.append((filled[0], filled[-1]))
+    if not ends:
+        return None
+    first, last = max(ends, key=lambda end: end[1] - end[0])
+    at_left, at_right = abs(first - box.x) <= slack, abs(last - box.x - box.width) <= slack
+    return "left" if at_left and not at_right else "right" if at_right and not at_left else None
+
+
+def progress(bar):
+    return bar.accessible.queryValue().currentValue
+
+
 def starts_at_the_right(window, first, second):
     """Whether first lies right of second, as the first of a row does right to left."""
     return extents(first).x > extents(second).x
@@ -381,7 +417,7 @@ def starts_at_the_right(window, first, second):
 
 @scenario(timeout=300)
 def every_page_right_to_left(s):
-    window, tr = start(s, "ar_XB", speed=1, seeded=True)
+    window, tr = start(s, "ar_XB", speed=20, seeded=True)
     pages = {}
     explore = window.find("page tab", tr("Explore"))
     assert starts_at_the_right(window, explore, window.find("page tab", tr("Library"))), "the tabs are not mirrored"
@@ -397,8 +433,7 @@ def every_page_right_to_left(s):
 
     open_app(s, window, tr, "cinderreel", "Cinderreel")
     window.find("toggle button", tr("Choose a source")).click()
-    # The menu's first item, flatpak for this user alone.
-    window.find("button", re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")).click()
+    window.find("button", FIRST_SOURCE).click()
     window.find("button", re.compile(r"\d+%"))
     mirrored(s, window, tr, pages, "rtl-app-installing")
     window.find("button", tr.toolkit("Back")).click()
@@ -410,6 +445,12 @@ def every_page_right_to_left(s):
     s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
     row.find("button", tr("Update")).click()
     window.find("list item", re.compile("StarlitSolitaire"))
+    # The slow daemons keep the update under way, its bar part filled.
+    bar = window.find("list item", re.compile("StarlitSolitaire")).find("progress bar")
+    s.wait(lambda: 0.15 < progress(bar) < 0.85, "the update part done")
+    side = filled_from(s, window, bar)
+    box = extents(bar)
+    assert side == "right", f"the progress grows from the {side} ({box.x},{box.y} {box.width}x{box.height} at {progress(bar)})"
     mirrored(s, window, tr, pages, "rtl-library")
 
     tab = window.find("page tab", tr("System"))
