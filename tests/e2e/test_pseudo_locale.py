@@ -16,7 +16,7 @@ import json
 import re
 import subprocess
 import sys
-from gettext import GNUTranslations, translation
+from gettext import translation
 from pathlib import Path
 
 import pyatspi
@@ -36,7 +36,12 @@ WIDE, NARROW = 1100, 360
 # The install menu's first item, flatpak for this user alone, in either direction.
 FIRST_SOURCE = re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")
 TOOLKIT_DOMAINS = ("gtk40", "libadwaita", "glib20")
-LOCALE_FOLDERS = ("/usr/share/locale", "/usr/local/share/locale")
+# The toolkit's own words on these pages, which its catalogues translate:
+# GTK's window controls, libadwaita's back button and a toast's dismiss
+# button. Listed one by one, so that a text of the store's that happens to be
+# a word of the toolkit's too is still looked at.
+TOOLKIT_TEXTS = {"Back", "Close", "Minimize", "Maximize", "Close the window", "Minimize the window",
+                 "Maximize the window", "Dismiss"}
 
 
 def strings_in(value):
@@ -51,22 +56,6 @@ def strings_in(value):
             yield from strings_in(item)
 
 
-def toolkit_messages():
-    """The toolkit's message ids, read from its largest catalogue (one holds
-    only the messages translated in its language)."""
-    found = set()
-    for domain in TOOLKIT_DOMAINS:
-        catalogues = [path for folder in LOCALE_FOLDERS for path in Path(folder).glob(f"*/LC_MESSAGES/{domain}.mo")]
-        if not catalogues:
-            continue
-        with open(max(catalogues, key=lambda path: path.stat().st_size), "rb") as f:
-            ids = GNUTranslations(f)._catalog.keys()
-        for key in ids:
-            message = key[0] if isinstance(key, tuple) else key
-            found.add(message.split("\x04")[-1])
-    return found
-
-
 def outside_text():
     """Everything the reference daemons can report on these pages, the
     backends' product names and the toolkit's words."""
@@ -75,7 +64,7 @@ def outside_text():
         found |= set(strings_in(json.loads(fixture.read_text())))
     traits = (ROOT / "src" / "ui" / "rules" / "backend_traits.cpp").read_text()
     found |= set(re.findall(r'displayName = "([^"]+)"', traits))
-    return {text.strip() for text in found | toolkit_messages() if text.strip()}
+    return {text.strip() for text in found | TOOLKIT_TEXTS if text.strip()}
 
 
 def daemon_sayings():
