@@ -272,9 +272,14 @@ class Session:
         lines = path.read_text().splitlines() if path.exists() else []
         return [call for call in map(json.loads, lines) if call["service"] == service]
 
-    def start_store(self, *args, program=None):
+    def start_store(self, *args, program=None, locale=None, language=None):
         """Starts the store (the build's, or program) with args and gives its
-        window once it shows."""
+        window once it shows. locale ("de_DE.UTF-8") runs it and every later
+        start in that locale, built for the scenario (see use_locale);
+        language sets LANGUAGE, the catalogues gettext looks for first
+        ("en_XA")."""
+        if locale is not None:
+            self.use_locale(locale, language)
         self._store, log = self._spawn("store", [program or self._store_program, *args])
 
         def window():
@@ -288,6 +293,28 @@ class Session:
     def store_status(self):
         """The exit status of the store started last once it has ended, else None."""
         return self._store.poll() if self._store is not None else None
+
+    def use_locale(self, locale, language=None, source=None):
+        """Sets LANG to locale for the programs started from now on, with the
+        locale built by localedef into a folder of the scenario (LOCPATH), so
+        that nothing depends on the locales the machine has; "xx_YY.CHARMAP"
+        is built from the locale source xx_YY (or source, for a made-up name
+        such as a pseudo-locale's) and that character map."""
+        folder = self.folder / "locales"
+        name, _, charmap = locale.partition(".")
+        built = folder / locale
+        if not (built / "LC_CTYPE").exists():
+            folder.mkdir(exist_ok=True)
+            # -c: a warning about the source must not stop the build.
+            made = subprocess.run(["localedef", "-c", "-i", source or name, "-f", charmap or "UTF-8", str(built)],
+                                  capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+            if not (built / "LC_CTYPE").exists():
+                raise Failure(f"localedef could not build {locale}:\n{made.stderr}")
+        for variable in [v for v in self.env if v.startswith("LC_")] + ["LANGUAGE"]:
+            self.env.pop(variable, None)
+        self.env.update(LANG=locale, LOCPATH=str(folder))
+        if language is not None:
+            self.env["LANGUAGE"] = language
 
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")

@@ -17,6 +17,7 @@ Environment (set by meson; the defaults fit a build in build/default):
   XDND_DROP_PROGRAM  the program that ends a drag on a window (xdnd_drop.cpp)
   BUILD_ROOT      the build that test_install.py installs
   E2E_ARTEFACTS   where each scenario's folder goes (default build/e2e)
+  STORE_LOCALEDIR the build's compiled translations (default build/default/po)
 """
 
 import importlib.machinery
@@ -65,6 +66,7 @@ def run_one(test_file, name):
     """The child: one scenario in a world of its own. Exits 0 when it passed."""
     processes.become_subreaper()
     fn = next(f for f in harness.scenarios(load(test_file)) if f.__name__ == name)
+    os.environ.setdefault("STORE_LOCALEDIR", str(BUILD / "po"))
     session = harness.Session(
         folder_of(test_file, name),
         store=os.environ.get("STORE_PROGRAM", str(BUILD / "src" / "app" / "marrowdale-store")),
