@@ -48,7 +48,10 @@ constexpr guint LingerMs = 20000;
 // Results are remembered for the questions about them; a long session of
 // searches starts afresh past this many.
 constexpr std::size_t MostRemembered = 2000;
-constexpr auto SearchTimeout = std::chrono::seconds(20);
+// The overview shows results as a person types: a daemon that has not
+// answered by then is left out of this answer rather than holding back the
+// other's.
+constexpr auto SearchTimeout = std::chrono::seconds(3);
 
 GDBusInterfaceInfo* interfaceInfo() {
     static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(InterfaceXML, nullptr);

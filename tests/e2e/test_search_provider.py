@@ -2,6 +2,7 @@
 (org.gnome.Shell.SearchProvider2) from the daemons' search, and a result
 picked there opens its page; the desktop may start the store only to ask."""
 
+import time
 from pathlib import Path
 
 from gi.repository import Gio, GLib
@@ -49,6 +50,19 @@ def the_overview_search_offers_apps_and_opens_the_one_picked(s):
 
     ask("ActivateResult", "(sasu)", tidewater["id"], ["tidewater"], 0)
     window.find("label", "by Tidewater Audio Guild")
+
+
+@scenario(timeout=60)
+def a_daemon_that_never_answers_holds_back_the_others_results_only_briefly(s):
+    s.start_daemons(user=["--hang=Search"])
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    started = time.monotonic()
+    (found,) = ask("GetInitialResultSet", "(as)", ["tide"])
+    took = time.monotonic() - started
+    assert "flatpak:org.tidewater.Tidewater" in found, found
+    # Well before the daemon's own call would give up.
+    assert took < 10, f"the answer took {took:.1f} s"
 
 
 def store_frames(pid):
