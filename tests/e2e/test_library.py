@@ -3,6 +3,7 @@ and tasks."""
 
 import re
 import shutil
+import signal
 from pathlib import Path
 
 from harness import scenario
@@ -276,3 +277,24 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     open_cell(s, open_row(s, window, "tide", "Tidewater"))
     tidewater_marks_its_installed_release(s, window)
     s.screenshot("releases")
+
+
+def update_checks(s):
+    return [role for role in ("system", "user") for call in s.calls(role) if call["member"] == "CheckUpdates"]
+
+
+@scenario
+def updates_a_daemon_announces_are_asked_for_again_once_the_library_has_loaded(s):
+    for role in ("system", "user"):
+        s.start_daemon(role, speed=0.1)
+    window = s.start_store()
+    window.find("table cell", "Graphics")
+    # Before the library was ever shown, it loads afresh when opened anyway.
+    s.signal_daemon("user", signal.SIGUSR1)
+    s.stays(lambda: not update_checks(s), "no updates asked for while the library was never shown", 1)
+    open_library(s, window)
+    window.find("label", "Pending Updates · 8")
+    assert sorted(update_checks(s)) == ["system", "user"], update_checks(s)
+    s.signal_daemon("user", signal.SIGUSR1)
+    s.wait(lambda: len(update_checks(s)) == 4, "both daemons asked for their updates again")
+    window.find("label", "Pending Updates · 8")

@@ -76,9 +76,9 @@ GtkWidget* LibraryPage::buildInstalledSection() {
     gtk_list_box_set_selection_mode(installedList_, GTK_SELECTION_NONE);
     gtk_widget_add_css_class(GTK_WIDGET(installedList_), "cards-list");
     connectSignal(installedList_, "row-activated", alive_.guard([this](GtkListBox*, GtkListBoxRow* row) {
-                      auto it = installedRows_.find(gtk_widget_get_name(GTK_WIDGET(row)));
-                      if (it != installedRows_.end()) openAppPage(it->second.package);
-                  }));
+        auto it = installedRows_.find(gtk_widget_get_name(GTK_WIDGET(row)));
+        if (it != installedRows_.end()) openAppPage(it->second.package);
+    }));
     gtk_box_append(GTK_BOX(section), GTK_WIDGET(installedList_));
     return section;
 }
@@ -93,8 +93,8 @@ GtkWidget* LibraryPage::buildSortButton() {
     gtk_check_button_set_active(GTK_CHECK_BUTTON(sortBy_ == LibrarySort::Name ? byName : bySize), TRUE);
     for (auto [button, sort] : {std::pair{byName, LibrarySort::Name}, std::pair{bySize, LibrarySort::Size}}) {
         connectSignal(button, "toggled", alive_.guard([this, sort](GtkCheckButton* check) {
-                          if (gtk_check_button_get_active(check)) setSort(sort);
-                      }));
+            if (gtk_check_button_get_active(check)) setSort(sort);
+        }));
         gtk_box_append(GTK_BOX(box), button);
     }
     GtkWidget* popover = gtk_popover_new();
@@ -150,13 +150,23 @@ void LibraryPage::refresh() {
             ctrl->ListInstalled(Context::background(), "");
         },
         finished);
+    askForUpdates(finished);
+}
+
+void LibraryPage::updatesAnnounced() {
+    if (loaded_) askForUpdates([] {});
+}
+
+void LibraryPage::askForUpdates(std::function<void()> done) {
+    auto ctrl = host_.controller();
+    if (!ctrl) return done();
     runInBackground(
         alive_,
         [ctrl, token = updateRequests_.next()] {
             ReplyTag tag(token);
             ctrl->CheckUpdates(Context::background(), "");
         },
-        finished);
+        std::move(done));
 }
 
 void LibraryPage::showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates) {

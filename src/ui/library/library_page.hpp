@@ -42,6 +42,8 @@ public:
 
     // Reloads installed apps and updates from both daemons.
     void refresh();
+    // A daemon found updates: a list already loaded asks for them again.
+    void updatesAnnounced();
     void loadOnce();
     void showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) override;
     void showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates) override;
@@ -103,6 +105,7 @@ private:
 
     // library_page_updates.cpp
     GtkWidget* buildUpdatesSection();
+    void askForUpdates(std::function<void()> done);
     void rebuildUpdates();
     void filterUpdates();
     void refreshUpdateRows();

@@ -64,6 +64,10 @@ void Window::SetController(std::shared_ptr<FrontendController> ctrl) {
     runInBackground([ctrl] { ctrl->ListBackends(Context::background()); });
 }
 
+void Window::updatesAnnounced() {
+    library_->updatesAnnounced();
+}
+
 void Window::OpenApp(const std::string& appID, const Backend& backend, const Scope& scope) {
     if (appID.empty()) return;
     adw_navigation_view_pop_to_page(mainNav_, rootPage_);

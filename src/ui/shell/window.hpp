@@ -18,9 +18,9 @@
 
 #include "base/gobject_ptr.hpp"
 #include "core/ports.hpp"
-#include "ui/widgets/icon_cache.hpp"
 #include "ui/host/op_hooks.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
 
@@ -76,6 +76,8 @@ public:
     void showDaemonBanner(const std::string& text);
     // To the app page, the views in stack order, then the hooks.
     void operationEvent(const OperationView& view, bool done);
+    // A daemon found updates.
+    void updatesAnnounced();
 
     // Names and widgets the tests look at.
     std::string visibleView() const;

@@ -67,6 +67,11 @@ void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates
     });
 }
 
+void WindowPresenter::UpdatesAvailable(Scope, std::uint32_t) {
+    // The notification is the desktop's business; a list on screen asks again.
+    post([](Window& w) { w.updatesAnnounced(); });
+}
+
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
     post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showInstalled(tag, packages); });

@@ -38,8 +38,7 @@ public:
     void ShowRepositories(Backend backend, std::vector<Repository> repositories) override;
     void ShowSearchResults(std::vector<SearchResult> results) override;
     void ShowUpdates(std::vector<UpdateInfo> updates) override;
-    // The window asks for updates itself; an announcement is the desktop's business.
-    void UpdatesAvailable(Scope, std::uint32_t) override {}
+    void UpdatesAvailable(Scope scope, std::uint32_t count) override;
 
 private:
     // Runs fn on the main loop unless the window is gone by then.
