@@ -27,9 +27,16 @@ namespace store::app {
 
 namespace {
 
+// A store run from its build tree (the tests, the demo) has no installed
+// catalogues: STORE_LOCALEDIR names the folder the build compiled them into.
+const char* localeDir() {
+    const char* dir = std::getenv("STORE_LOCALEDIR");
+    return dir != nullptr && *dir != '\0' ? dir : STORE_LOCALEDIR;
+}
+
 void setUpTranslations() {
     std::setlocale(LC_ALL, "");
-    bindtextdomain(STORE_GETTEXT_PACKAGE, STORE_LOCALEDIR);
+    bindtextdomain(STORE_GETTEXT_PACKAGE, localeDir());
     bind_textdomain_codeset(STORE_GETTEXT_PACKAGE, "UTF-8");
     textdomain(STORE_GETTEXT_PACKAGE);
 }

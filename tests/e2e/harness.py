@@ -216,8 +216,13 @@ class Session:
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_store(self, *args):
-        """Starts the store with args and gives its window once it shows."""
+    def start_store(self, *args, locale=None, language=None):
+        """Starts the store with args and gives its window once it shows.
+        locale ("de_DE.UTF-8") runs it and every later start in that locale,
+        built for the scenario (see use_locale); language sets LANGUAGE, the
+        catalogues gettext looks for first ("en_XA")."""
+        if locale is not None:
+            self.use_locale(locale, language)
         self._store, log = self._spawn("store", [self._store_program, *args])
 
         def window():
@@ -227,6 +232,27 @@ class Session:
             return next((w for w in app.children() if w.role == "frame" and w.showing), None) if app else None
 
         return self.wait(window, "the store's window", timeout=20)
+
+    def use_locale(self, locale, language=None):
+        """Sets LANG to locale for the programs started from now on, with the
+        locale built by localedef into a folder of the scenario (LOCPATH), so
+        that nothing depends on the locales the machine has; "xx_YY.CHARMAP"
+        is built from the locale source xx_YY and that character map."""
+        folder = self.folder / "locales"
+        source, _, charmap = locale.partition(".")
+        built = folder / locale
+        if not (built / "LC_CTYPE").exists():
+            folder.mkdir(exist_ok=True)
+            # -c: a warning about the source must not stop the build.
+            made = subprocess.run(["localedef", "-c", "-i", source, "-f", charmap or "UTF-8", str(built)],
+                                  capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+            if not (built / "LC_CTYPE").exists():
+                raise Failure(f"localedef could not build {locale}:\n{made.stderr}")
+        for variable in [v for v in self.env if v.startswith("LC_")] + ["LANGUAGE"]:
+            self.env.pop(variable, None)
+        self.env.update(LANG=locale, LOCPATH=str(folder))
+        if language is not None:
+            self.env["LANGUAGE"] = language
 
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")

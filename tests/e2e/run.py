@@ -15,6 +15,7 @@ Environment (set by meson; the defaults fit a build in build/default):
   STORE_PROGRAM   the store program
   DEMOD_PROGRAM   the reference daemon
   E2E_ARTEFACTS   where each scenario's folder goes (default build/e2e)
+  STORE_LOCALEDIR the build's compiled translations (default build/default/po)
 """
 
 import importlib.machinery
@@ -61,6 +62,7 @@ def run_one(test_file, name):
     """The child: one scenario in a world of its own. Exits 0 when it passed."""
     processes.become_subreaper()
     fn = next(f for f in harness.scenarios(load(test_file)) if f.__name__ == name)
+    os.environ.setdefault("STORE_LOCALEDIR", str(BUILD / "po"))
     session = harness.Session(
         folder_of(test_file, name),
         store=os.environ.get("STORE_PROGRAM", str(BUILD / "src" / "app" / "marrowdale-store")),
