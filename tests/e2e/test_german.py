@@ -1,0 +1,173 @@
+"""The store in German (LANG=de_DE.UTF-8): every main page and question
+speaks German, and what the daemons send (names, summaries, versions, error
+texts) stays as sent. Each page is also saved at 1100 and 360 pixels, to
+look at."""
+
+import re
+
+from harness import scenario
+import system_view
+from system_view import dialog, press_row, row
+from test_app_actions import resize
+from test_explore import open_cell
+from test_library import HOLLOWTIDE_FAILURE, seed
+from test_preferences import activate_by_keyboard
+
+GERMAN = "de_DE.UTF-8"
+WIDTHS = (1100, 360)
+
+
+def start(s, seeded=False):
+    """Both daemons and the store in German, on its browse view."""
+    if seeded:
+        seed(s)
+    for role in ("system", "user"):
+        s.start_daemon(role, speed=0.1)
+    window = s.start_store(locale=GERMAN)
+    window.find("label", "Kategorien durchstöbern")
+    return window
+
+
+def shots(s, window, name):
+    """The screen at each width; the window is left at the narrow one."""
+    for width in WIDTHS:
+        resize(s, window, width)
+        s.screenshot(f"{name}-{width}")
+
+
+def open_tab(s, window, name):
+    tab = window.find("page tab", name)
+    tab.click()
+    s.wait(lambda: tab.selected, f"the {name} view")
+
+
+def open_app(s, window, query, name):
+    s.press("<Control>f")
+    entry = window.find("entry", "Pakete durchsuchen …")
+    s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    s.type(query)
+    s.press("Return")
+    open_cell(s, window.find("table cell", name))
+    window.find("label", name)
+
+
+def rows_with(window, name, button):
+    return [r for r in window.find_all("list item", name) if r.has("button", button)]
+
+
+@scenario(timeout=90)
+def explore_a_category_and_an_app_page_speak_german(s):
+    window = start(s)
+    for tab in ("Entdecken", "Bibliothek", "System"):
+        window.find("page tab", tab)
+    window.find("label", "Apps entdecken")
+    window.find("button", "Hauptmenü")
+    shots(s, window, "explore")
+    resize(s, window, 1100)
+    open_cell(s, window.find("table cell", "Graphics"))
+    window.find("table cell", "Inkblot")
+    shots(s, window, "category")
+    resize(s, window, 1100)
+    window.find("button", "Zurück").click()
+
+    open_app(s, window, "tectonica", "Tectonica")
+    window.find("label", "von Tectonica")
+    for label in ("Lizenz", "Quelle", "Downloads/Monat", "Neuigkeiten"):
+        window.find("label", label)
+    # The catalogue's texts, as the daemon sent them.
+    window.find("label", "Explore maps of rocks and faults")
+    window.find("toggle button", "Quelle wählen").click()
+    window.find("button", "flatpak · earth.tectonica.Tectonica · diesen Benutzer")
+    s.screenshot("app-page-install-menu-1100")
+    s.press("Escape")
+    resize(s, window, 360)
+    window.find("toggle button", "Quelle wählen").click()
+    window.find("button", "flatpak · earth.tectonica.Tectonica · diesen Benutzer")
+    s.screenshot("app-page-install-menu-360")
+
+
+@scenario(timeout=90)
+def the_library_counts_in_german_and_keeps_the_daemons_error_text(s):
+    window = start(s, seeded=True)
+    open_tab(s, window, "Bibliothek")
+    window.find("label", "5 installierte Apps")
+    window.find("label", "Ausstehende Aktualisierungen · 5")
+    row_ = s.wait(lambda: rows_with(window, "Hollowtide Radio", "Aktualisieren"), "the Hollowtide Radio update")[0]
+    row_.find("button", "Aktualisieren").click()
+    window.find("label", "Aufgaben")
+    window.find("button", "Erledigte Aufgaben entfernen")
+    window.find("label", "Fehlgeschlagen: " + HOLLOWTIDE_FAILURE)
+    shots(s, window, "library")
+    resize(s, window, 1100)
+
+    installed = s.wait(lambda: rows_with(window, "Tidewater", "Deinstallieren"), "the Tidewater row")[0]
+    installed.find("button", "Deinstallieren").click()
+    question = window.find("alert", re.compile("^Tidewater deinstallieren\\?$"))
+    question.find("button", "Abbrechen")
+    shots(s, window, "uninstall-question")
+    question.find("button", "Abbrechen").click()
+
+
+@scenario(timeout=60)
+def the_system_page_speaks_german(s):
+    s.use_locale(GERMAN)
+    window = system_view.start(s, fixture="staged-other-channel.json")
+    open_tab(s, window, "System")
+    window.find("label", "Veröffentlichungskanal")
+    window.find("label", "Systemstände")
+    assert row(window, "Beta")[1] == "Vorbereitet – zum Anwenden neu starten.", row(window, "Beta")
+    assert row(window, "Ausstehend")[-1] == "Zum Anwenden neu starten", row(window, "Ausstehend")
+    window.find("label", "Aktualisierung vorbereitet. Zum Anwenden neu starten.")
+    shots(s, window, "system")
+    resize(s, window, 1100)
+    press_row(s, window.find("list item", "Beta"))
+    picker = dialog(window, "Kanal wechseln")
+    picker.find("label", "Beim Wechsel wird das neue Abbild heruntergeladen und nach einem Neustart angewendet.")
+    shots(s, window, "channel-picker")
+    picker.find("button", "Abbrechen").click()
+    s.wait(lambda: not window.has("alert", "Kanal wechseln"), "the picker to close")
+    resize(s, window, 1100)
+    window.find("button", "Neu starten …").click()
+    question = dialog(window, "Jetzt neu starten?")
+    shots(s, window, "restart-question")
+    question.find("button", "Abbrechen").click()
+    assert not system_view.calls_of(s, "Reboot")
+
+
+@scenario(timeout=90)
+def the_preferences_and_the_clean_up_question_speak_german(s):
+    window = start(s)
+    s.press("<Control>comma")
+    prefs = window.find("dialog", "Einstellungen")
+    prefs.find("list item", "Flatpak")  # the priority, drawn last
+    for label in ("Aktualisierungen", "Vorrang der Quellen", "Speicher"):
+        prefs.find("label", label)
+    shots(s, window, "preferences")
+    resize(s, window, 1100)
+    prefs.find("page tab", "Quellen").click()
+    activate_by_keyboard(s, prefs.find("list", "Nix").find("list item", "Benutzer"))
+    prefs.find("label", "Repositorys")
+    prefs.find("label", "Unfreie Pakete erlauben")
+    s.wait(lambda: not prefs.has("label", re.compile("werden abgerufen")), "the repositories")
+    shots(s, window, "preferences-backend")
+    resize(s, window, 1100)
+    prefs.find("button", "Zurück").click()
+    prefs.find("page tab", "Allgemein").click()
+    activate_by_keyboard(s, prefs.find("list item", "Speicherplatz freigeben"))
+    question = window.find("alert", "Speicherplatz freigeben?")
+    question.find("button", "Aufräumen")
+    shots(s, window, "clean-up-question")
+    question.find("button", "Abbrechen").click()
+    assert "Clean" not in s.members("user") + s.members("system")
+
+
+@scenario(timeout=60)
+def the_licence_question_speaks_german(s):
+    window = start(s)
+    open_app(s, window, "quillwave", "Quillwave Studio")
+    window.find("button", "Installieren").click()
+    question = window.find("alert", "Paketlizenz annehmen?")
+    question.find("button", "Annehmen und wiederholen")
+    shots(s, window, "licence-question")
+    question.find("button", "Abbrechen").click()
+    s.wait(lambda: not window.has("alert", "Paketlizenz annehmen?"), "the question to close")
