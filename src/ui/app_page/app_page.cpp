@@ -259,7 +259,7 @@ void AppPage::applyPackage(const Package& package) {
 
 void AppPage::applyDeveloper(const Package& package) {
     std::string name = package.AppStream ? package.AppStream->Developer : "";
-    gtk_label_set_text(developer_, formatWith(_("by %s"), name).c_str());
+    gtk_label_set_text(developer_, printfText(_("by %s"), name.c_str()).c_str());
     // The badge sits in the developer row: no name, no badge.
     gtk_widget_set_visible(GTK_WIDGET(devRow_), !name.empty());
     bool verified = package.AppStream && package.AppStream->Verified;
@@ -267,7 +267,7 @@ void AppPage::applyDeveloper(const Package& package) {
     if (!verified) return;
     const std::string& by = package.AppStream->VerifiedBy;
     gtk_label_set_text(verifiedBody_, by.empty() ? _("This app is published by a verified developer.")
-                                                 : formatWith(_("Published by %s."), by).c_str());
+                                                 : printfText(_("Published by %s."), by.c_str()).c_str());
 }
 
 void AppPage::applySupport(const Package& package) {

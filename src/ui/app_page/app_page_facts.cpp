@@ -38,16 +38,18 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
 void AppPage::applyStats(const Package& package) {
     removeChildren(statsBox_);
     if (package.InstalledSize > 0) {
-        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), C_("installed size", "Installed")));
     } else if (package.Size > 0) {
-        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), _("Size")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), C_("download size", "Size")));
     }
     if (!package.License.empty()) gtk_flow_box_append(statsBox_, statTile(package.License, _("License")));
     if (std::string source = appPageSource(package); !source.empty()) {
-        gtk_flow_box_append(statsBox_, statTile(source, _("Source")));
+        gtk_flow_box_append(statsBox_, statTile(source, C_("origin of an app", "Source")));
     }
     if (package.AppStream && package.AppStream->ContentRatingAge > 0) {
-        gtk_flow_box_append(statsBox_, statTile(std::format("{}+", package.AppStream->ContentRatingAge), _("Age")));
+        // Translators: the youngest age the app is meant for ("12+").
+        std::string age = printfText(_("%d+"), static_cast<int>(package.AppStream->ContentRatingAge));
+        gtk_flow_box_append(statsBox_, statTile(age, _("Age")));
     }
     if (package.RecentDownloads > 0) {
         gtk_flow_box_append(statsBox_, statTile(formatDownloads(package.RecentDownloads), _("Downloads/Month")));
@@ -65,7 +67,8 @@ void AppPage::applyCategories(const Package& package) {
         GtkWidget* pill = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(pill), label);
         gtk_widget_add_css_class(pill, "pill");
-        gtk_widget_set_tooltip_text(pill, formatWith(_("Browse %s"), category).c_str());
+        // Translators: %s is the name of a category of apps.
+        gtk_widget_set_tooltip_text(pill, printfText(_("Browse %s"), category.c_str()).c_str());
         // The pill may outlive the page in the widget tree; the host lives as long as the page.
         connectSignal(pill, "clicked",
                       alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));

@@ -7,6 +7,7 @@
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/category_rules.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/window_capture.hpp"
 
@@ -34,9 +35,8 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     setMargins(text, 0, 16, 14, 14);
     gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
-    gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
+    std::string count = printfText(ngettext("%d app", "%d apps", category.Count), static_cast<int>(category.Count));
     gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
-    g_free(count);
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* child = gtk_flow_box_child_new();

@@ -84,12 +84,13 @@ std::string osDeploymentSubtitle(const OSDeployment& deployment) {
 
 std::string osDeploymentLabel(const OSDeployment& deployment) {
     if (deployment.Version.empty()) return deployment.Image;
-    return _("version ") + deployment.Version;
+    // Translators: %s is an operating-system version ("42.1").
+    return printfText(_("version %s"), deployment.Version.c_str());
 }
 
 Banner osBanner(const OSStatus& status) {
     if (status.Staged) return {.title = _("Update staged. Restart to apply."), .button = _("Restart…")};
-    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = _("Update")};
+    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = C_("verb", "Update")};
     return {};
 }
 
@@ -106,7 +107,8 @@ std::string osOpTitle(std::string_view type) {
 std::string osOpFailure(std::string_view type, std::string_view error) {
     bool rollback = type == OpOSRollback;
     if (error.empty()) return rollback ? _("Roll back failed") : _("Update failed");
-    return formatWith(rollback ? _("Roll back failed: %s") : _("Update failed: %s"), error);
+    std::string reason(error);
+    return printfText(rollback ? _("Roll back failed: %s") : _("Update failed: %s"), reason.c_str());
 }
 
 }  // namespace store::ui

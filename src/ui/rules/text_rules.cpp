@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 
+#include <cstdarg>
 #include <format>
 
 #include "ui/rules/backend_traits.hpp"
@@ -92,9 +93,23 @@ std::string scopeAudience(std::string_view scope) {
     return scope == "system" ? _("all users") : _("this user");
 }
 
-std::string formatWith(std::string_view format, std::string_view value) {
-    std::string text(format);
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+std::string factLine(const std::string& first, const std::string& second) {
+    // Translators: two facts about one thing on one line ("flatpak · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s"), first.c_str(), second.c_str());
+}
+
+std::string factLine(const std::string& first, const std::string& second, const std::string& third) {
+    // Translators: three facts about one thing on one line ("flatpak · 1.0 → 2.0 · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s · %3$s"), first.c_str(), second.c_str(), third.c_str());
+}
+
+std::string printfText(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    gchar* filled = g_strdup_vprintf(format, values);
+    va_end(values);
+    std::string text = filled;
+    g_free(filled);
     return text;
 }
 

@@ -38,9 +38,16 @@ std::string formatSize(std::int64_t bytes);
 // Who an install in the scope is for: "all users" or "this user".
 std::string scopeAudience(std::string_view scope);
 
-// A translated text with its "%s" filled: formatWith(_("Install %s?"), "Paint")
-// gives "Install Paint?". Only the first "%s" is replaced, and the value is
-// taken as it is (a "%" in it stays); a text without "%s" is returned whole.
-std::string formatWith(std::string_view format, std::string_view value);
+// Facts about one thing on one line, in the order given: factLine("flatpak",
+// "all users") gives "flatpak · all users". A translation may change the
+// separator or the order.
+std::string factLine(const std::string& first, const std::string& second);
+std::string factLine(const std::string& first, const std::string& second, const std::string& third);
+
+// A translated format string filled as printf fills it, so that a
+// translation may take its values in another order ("%2$s … %1$s"):
+// printfText(_("Install %s?"), "Paint") gives "Install Paint?". The compiler
+// checks the values against the English text.
+[[gnu::format(printf, 1, 2)]] std::string printfText(const char* format, ...);
 
 }  // namespace store::ui

@@ -87,8 +87,9 @@ GtkWidget* SystemPage::buildDeploymentsGroup() {
         AdwActionRow*& row;
         GtkLabel*& status;
     };
-    for (Slot slot : {Slot{_("Current"), bootedRow_, bootedStatus_}, Slot{_("Pending"), stagedRow_, stagedStatus_},
-                      Slot{_("Previous"), rollbackRow_, rollbackStatus_}}) {
+    for (Slot slot : {Slot{C_("deployment", "Current"), bootedRow_, bootedStatus_},
+                      Slot{C_("deployment", "Pending"), stagedRow_, stagedStatus_},
+                      Slot{C_("deployment", "Previous"), rollbackRow_, rollbackStatus_}}) {
         slot.row = plainRow(slot.title);
         slot.status = statusLabel();
         adw_action_row_add_suffix(slot.row, GTK_WIDGET(slot.status));

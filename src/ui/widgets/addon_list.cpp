@@ -67,7 +67,7 @@ void AddonList::applyState(AddonRow& row, bool installed, bool busy, const std::
         gtk_widget_add_css_class(button, "destructive-action");
         gtk_widget_add_css_class(button, "flat");
     } else {
-        gtk_button_set_label(row.btn, _("Install"));
+        gtk_button_set_label(row.btn, C_("verb", "Install"));
         gtk_widget_add_css_class(button, "suggested-action");
     }
 }
@@ -157,7 +157,7 @@ void openAddonsDialog(PageHost& host, const Scope& scope, const Package& parent)
 
     std::string name = parent.Name.empty() ? parent.ID : parent.Name;
     AdwDialog* dialog = adw_dialog_new();
-    adw_dialog_set_title(dialog, formatWith(_("Add-Ons for %s"), name).c_str());
+    adw_dialog_set_title(dialog, printfText(_("Add-Ons for %s"), name.c_str()).c_str());
     adw_dialog_set_content_width(dialog, 520);
     adw_dialog_set_content_height(dialog, 640);
     adw_dialog_set_child(dialog, toolbar);
