@@ -77,12 +77,12 @@ def explore_a_category_and_an_app_page_speak_german(s):
     # The catalogue's texts, as the daemon sent them.
     window.find("label", "Explore maps of rocks and faults")
     window.find("toggle button", "Quelle wählen").click()
-    window.find("button", "flatpak · earth.tectonica.Tectonica · diesen Benutzer")
+    window.find("button", "flatpak · earth.tectonica.Tectonica · dieser Benutzer")
     s.screenshot("app-page-install-menu-1100")
     s.press("Escape")
     resize(s, window, 360)
     window.find("toggle button", "Quelle wählen").click()
-    window.find("button", "flatpak · earth.tectonica.Tectonica · diesen Benutzer")
+    window.find("button", "flatpak · earth.tectonica.Tectonica · dieser Benutzer")
     s.screenshot("app-page-install-menu-360")
 
 
