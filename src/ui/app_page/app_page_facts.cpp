@@ -8,6 +8,7 @@
 #include "config.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/rules/app_page_rules.hpp"
+#include "ui/rules/category_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/launcher.hpp"
@@ -63,12 +64,13 @@ void AppPage::applyCategories(const Package& package) {
     gtk_widget_set_visible(GTK_WIDGET(categories_), any);
     if (!any) return;
     for (const std::string& category : package.AppStream->Categories) {
-        GtkWidget* label = textLabel(category, {.classes = {"caption"}, .xalign = 0.5});
+        std::string name = categoryDisplayName(category);
+        GtkWidget* label = textLabel(name, {.classes = {"caption"}, .xalign = 0.5});
         GtkWidget* pill = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(pill), label);
         gtk_widget_add_css_class(pill, "pill");
         // Translators: %s is the name of a category of apps.
-        gtk_widget_set_tooltip_text(pill, printfText(_("Browse %s"), category.c_str()).c_str());
+        gtk_widget_set_tooltip_text(pill, printfText(_("Browse %s"), name.c_str()).c_str());
         // The pill may outlive the page in the widget tree; the host lives as long as the page.
         connectSignal(pill, "clicked",
                       alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));

@@ -34,14 +34,15 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     setMargins(text, 0, 16, 14, 14);
-    gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
+    std::string name = categoryDisplayName(category.Name);
+    gtk_box_append(GTK_BOX(text), textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
     std::string count = printfText(ngettext("%d app", "%d apps", category.Count), static_cast<int>(category.Count));
     gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* child = gtk_flow_box_child_new();
-    gtk_widget_set_name(child, category.Name.c_str());
-    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, category.Name.c_str(), -1);
+    gtk_widget_set_name(child, category.Name.c_str());  // what the daemon is asked for
+    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
     gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), box);
     return child;
 }
@@ -175,8 +176,9 @@ void ExplorePage::showResults(RequestTokens::Token tag, const std::vector<Search
 void ExplorePage::showCategory(const std::string& name) {
     auto ctrl = host_.controller();
     if (!ctrl || name.empty()) return;
-    adw_window_title_set_title(categoryTitle_, name.c_str());
-    adw_navigation_page_set_title(categoryPage_, name.c_str());
+    std::string title = categoryDisplayName(name);
+    adw_window_title_set_title(categoryTitle_, title.c_str());
+    adw_navigation_page_set_title(categoryPage_, title.c_str());
     categoryResults_.clear();
     pushOrReturn(host_.navigation(), categoryPage_);
     auto token = categorySearches_.next();
