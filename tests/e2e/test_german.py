@@ -64,8 +64,11 @@ def explore_a_category_and_an_app_page_speak_german(s):
     window.find("button", "Hauptmenü")
     shots(s, window, "explore")
     resize(s, window, 1100)
-    open_cell(s, window.find("table cell", "Graphics"))
+    open_cell(s, window.find("table cell", "Grafik"))
+    window.find("label", "Grafik")  # the page's title
     window.find("table cell", "Inkblot")
+    # The daemon is asked by the category's own name.
+    assert ["Graphics"] in [c["args"] for c in s.calls("user") if c["member"] == "SearchByCategory"]
     shots(s, window, "category")
     resize(s, window, 1100)
     window.find("button", "Zurück").click()
