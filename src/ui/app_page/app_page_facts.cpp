@@ -2,8 +2,6 @@
 
 #include <glib/gi18n.h>
 
-#include <format>
-
 #include "base/signal.hpp"
 #include "config.hpp"
 #include "ui/app_page/app_page.hpp"

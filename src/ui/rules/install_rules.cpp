@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <format>
 #include <map>
 
 #include "ui/rules/app_page_rules.hpp"

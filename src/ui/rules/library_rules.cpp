@@ -182,7 +182,8 @@ std::string updateDisplayName(const std::map<std::string, const InstalledPackage
 std::string updateMetaText(const UpdateInfo& update) {
     std::string versions;
     if (!update.CurrentVersion.empty() && !update.NewVersion.empty()) {
-        versions = std::format("{} \u2192 {}", update.CurrentVersion, update.NewVersion);
+        // Translators: the installed version, then the one the update brings ("1.0 → 2.0").
+        versions = printfText(_("%1$s → %2$s"), update.CurrentVersion.c_str(), update.NewVersion.c_str());
     } else {
         versions = update.NewVersion.empty() ? update.CurrentVersion : update.NewVersion;
     }

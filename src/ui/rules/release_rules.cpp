@@ -4,7 +4,6 @@
 #include <glib/gi18n.h>
 
 #include <charconv>
-#include <format>
 #include <vector>
 
 #include "ui/rules/text_rules.hpp"
@@ -85,11 +84,12 @@ std::optional<ReleaseDate> parseReleaseDate(std::string_view text) {
 }
 
 std::string formatReleaseDate(std::string_view text) {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     auto date = parseReleaseDate(text);
     if (!date) return "";
-    return std::format("{} {}, {:04}", months[date->month - 1], date->day, date->year);
+    // Translators: a release date as g_date_time_format() writes it: %b the month's short
+    // name, %-d the day without a leading zero, %Y the year ("Mar 5, 2024"). Write them in
+    // your language's order ("%-d. %b %Y").
+    return formatDay(date->year, date->month, date->day, _("%b %-d, %Y"));
 }
 
 std::string plural(std::int64_t count, std::string_view unit) {

@@ -2,9 +2,6 @@
 
 #include <glib/gi18n.h>
 
-#include <array>
-#include <format>
-
 #include "storeapi/os_channel.hpp"
 #include "storeapi/timestamp.hpp"
 #include "ui/rules/text_rules.hpp"
@@ -60,16 +57,17 @@ ChannelRow channelRow(const OSStatus& status) {
 std::string formatOSTime(std::string_view timestamp) {
     auto time = ParseTimestamp(timestamp);
     if (!time) return "";
-    // The month is always written in English, whatever the locale.
-    static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     GDateTime* utc = g_date_time_new_from_unix_utc(time->Seconds.time_since_epoch().count());
     if (utc == nullptr) return "";
     GDateTime* local = g_date_time_to_local(utc);
     g_date_time_unref(utc);
     if (local == nullptr) return "";
-    std::string text = std::format("{} {} {:04}", months[g_date_time_get_month(local) - 1],
-                                   g_date_time_get_day_of_month(local), g_date_time_get_year(local));
+    // Translators: the day an operating-system image was made, as g_date_time_format() writes
+    // it: %b the month's short name, %-d the day without a leading zero, %Y the year
+    // ("Mar 5 2026"). Write them in your language's order ("%-d. %b %Y").
+    const char* pattern = _("%b %-d %Y");
+    std::string text = formatDay(g_date_time_get_year(local), g_date_time_get_month(local),
+                                 g_date_time_get_day_of_month(local), pattern);
     g_date_time_unref(local);
     return text;
 }

@@ -32,8 +32,15 @@ std::string trimToFirstLine(std::string_view text, std::size_t limit);
 // The text with every <…> span and stray ">" removed; an unclosed "<" ends it.
 std::string sanitizeMarkup(std::string_view text);
 
-// "1023 B", "1.5 KiB", "1.0 GiB".
+// "1023 B", "1.5 KiB", "1.0 GiB", with the locale's decimal separator and
+// unit names ("1,5 KiB" in German).
 std::string formatSize(std::int64_t bytes);
+
+// A calendar day written with a translated g_date_time_format() pattern, so
+// that the order follows the translation and month names the locale:
+// formatDay(2024, 3, 5, _("%b %-d, %Y")) gives "Mar 5, 2024" in English.
+// Empty for a day that does not exist or a pattern that does not format.
+std::string formatDay(int year, int month, int day, const char* pattern);
 
 // Who an install in the scope is for: "all users" or "this user".
 std::string scopeAudience(std::string_view scope);
