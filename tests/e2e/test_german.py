@@ -77,6 +77,10 @@ def explore_a_category_and_an_app_page_speak_german(s):
     window.find("label", "von Tectonica")
     for label in ("Lizenz", "Quelle", "Downloads/Monat", "Neuigkeiten"):
         window.find("label", label)
+    # Numbers with the German decimal comma; the release's age (which grows
+    # with the day the test runs) in German.
+    for label in ("80,0 MiB", "3,10 Tsd.", re.compile(r"^vor \d+ (Tagen|Monat|Monaten|Jahr|Jahren)$")):
+        window.find("label", label)
     # The catalogue's texts, as the daemon sent them.
     window.find("label", "Explore maps of rocks and faults")
     window.find("toggle button", "Quelle wählen").click()
@@ -118,6 +122,8 @@ def the_system_page_speaks_german(s):
     open_tab(s, window, "System")
     window.find("label", "Veröffentlichungskanal")
     window.find("label", "Systemstände")
+    # The daemon's version as sent, the image's day in German order.
+    assert row(window, "Aktuell") == ["Aktuell", "42.20261201.0 · 1. Dez 2026", "Läuft"], row(window, "Aktuell")
     assert row(window, "Beta")[1] == "Vorbereitet – zum Anwenden neu starten.", row(window, "Beta")
     assert row(window, "Ausstehend")[-1] == "Zum Anwenden neu starten", row(window, "Ausstehend")
     window.find("label", "Aktualisierung vorbereitet. Zum Anwenden neu starten.")
