@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The translation completeness check fails on the faults it is there for,
-each shown in a small tree of its own with one source file and a German
-translation of it."""
+"""The translation checks fail on the faults they are there for: the
+completeness check in a small tree of its own with one source file and a
+German translation of it, the check of the merged desktop file and metainfo
+on small built files."""
 
 import subprocess
 import sys
@@ -10,6 +11,7 @@ import unittest
 from pathlib import Path
 
 CHECK = Path(__file__).resolve().parent.parent / "po" / "translations_check.py"
+MERGED_CHECK = CHECK.with_name("merged_check.py")
 
 SOURCE = """void show(int n) {
     _("Open");
@@ -83,6 +85,57 @@ class TranslationsCheck(unittest.TestCase):
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
                 root = make_tree(folder, linguas, translations)
                 done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
+                if complaint is None:
+                    self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
+                else:
+                    self.assertEqual(done.returncode, 1, done.stdout)
+                    self.assertIn(complaint, done.stdout)
+
+
+DESKTOP = """[Desktop Entry]
+Type=Application
+Name[de]=Laden
+Name=Store
+Comment[de]=Apps finden
+Comment=Find apps
+Exec=store
+"""
+
+METAINFO = """<?xml version="1.0" encoding="UTF-8"?>
+<component>
+  <name>Store</name>
+  <name xml:lang="de">Laden</name>
+  <description>
+    <p>First.</p>
+    <p xml:lang="de">Erstens.</p>
+    <p>Second.</p>
+    <p xml:lang="de">Zweitens.</p>
+  </description>
+</component>
+"""
+
+
+class MergedCheck(unittest.TestCase):
+    CASES = [
+        # (what, LINGUAS, desktop file, metainfo, complaint or None)
+        ("every text in every language", "de\n", DESKTOP, METAINFO, None),
+        ("no language listed", "", DESKTOP.replace("Comment[de]=Apps finden\n", ""), METAINFO, None),
+        ("a desktop key untranslated", "de\n", DESKTOP.replace("Comment[de]=Apps finden\n", ""), METAINFO,
+         "Comment has no Comment[de]"),
+        ("a language listed without its texts", "de fr\n", DESKTOP, METAINFO, "Name has no Name[fr]"),
+        # The first paragraph's translation does not stand for the second's.
+        ("a second paragraph untranslated", "de\n", DESKTOP,
+         METAINFO.replace('    <p xml:lang="de">Zweitens.</p>\n', ""), '<p> "Second." has no xml:lang="de"'),
+    ]
+
+    def test_cases(self):
+        for what, linguas, desktop, metainfo, complaint in self.CASES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                files = {"LINGUAS": linguas, "app.desktop": desktop, "app.metainfo.xml": metainfo}
+                for name, text in files.items():
+                    (Path(folder) / name).write_text(text)
+                done = subprocess.run([sys.executable, str(MERGED_CHECK), *(str(Path(folder) / n) for n in files)],
+                                      capture_output=True, text=True)
                 if complaint is None:
                     self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
                 else:
