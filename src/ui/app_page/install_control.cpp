@@ -33,6 +33,7 @@ void InstallControl::show(const SearchResult& result) {
 
 void InstallControl::follow(const OperationView& op) {
     if (installButton_ == nullptr || !result_ || !opRefersToResult(*result_, op)) return;
+    // Translators: the progress of an install in percent; "%%" is the percent sign.
     setButtonLabel(installButton_, percentText(_("Installing... %d%%"), op.Progress).c_str());
 }
 

@@ -202,6 +202,7 @@ std::string taskTitle(const OperationView& view) {
         if (view.Type == OpUpdate) return printfText(_("Updating %s"), what);
         if (view.Type == OpInstall) return printfText(_("Installing %s"), what);
         if (view.Type == OpUninstall) return printfText(_("Removing %s"), what);
+        // Translators: %s is a package, or the kind of a task ("clean").
         return printfText(_("Working on %s"), what);
     }
     const char* backend = view.Backend.c_str();

@@ -98,6 +98,7 @@ bool isOSOp(std::string_view type) {
 
 std::string osOpTitle(std::string_view type) {
     if (type == OpOSSwitch) return _("Switching channel");
+    // Translators: marrowdaleOS is the name of the operating system.
     if (type == OpOSRollback) return _("Rolling back marrowdaleOS");
     return _("Updating marrowdaleOS");
 }

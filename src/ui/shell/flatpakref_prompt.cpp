@@ -32,6 +32,7 @@ Opened fetchAndParse(const std::string& source) {
 void install(PageHost& host, const std::string& text, const std::string& title, const Scope& scope) {
     auto ctrl = host.controller();
     if (!ctrl) return;
+    // Translators: %s is the app's name.
     host.toast(printfText(_("Installing %s..."), title.c_str()));
     runInBackground(
         host.alive(), [ctrl, text, scope] { return ctrl->InstallFlatpakref(Context::background(), text, scope); },
@@ -46,6 +47,7 @@ void presentConfirmation(PageHost& host, const std::string& text, const FlatpakR
         return;
     }
     // One line each; the lines are whole messages.
+    // Translators: %s is an application ID ("org.example.Paint").
     std::string body = printfText(_("Application ID: %s"), ref.Name.c_str());
     if (!ref.SuggestRemoteName.empty()) {
         // Translators: %s is the name the repository will have on this system ("flathub").
@@ -56,6 +58,7 @@ void presentConfirmation(PageHost& host, const std::string& text, const FlatpakR
         body += "\n" + printfText(C_("origin of an app", "Source: %s"), server.c_str());
     }
 
+    // Translators: %s is the app's name.
     AdwDialog* dialog = adw_alert_dialog_new(printfText(_("Install %s?"), ref.Title.c_str()).c_str(), nullptr);
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
     adw_alert_dialog_set_body(alert, body.c_str());

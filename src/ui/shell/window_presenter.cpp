@@ -18,6 +18,7 @@ namespace {
 std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
     if (view.Error.empty()) return _("Operation failed");
+    // Translators: %s is the error the daemon gave.
     return printfText(_("Operation failed: %s"), view.Error.c_str());
 }
 

@@ -40,6 +40,7 @@ void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount
             addonCount);
     }
     ask(parent,
+        // Translators: %s is the app's name.
         {.heading = printfText(_("Uninstall %s?"), name.c_str()),
          .body = body,
          .response = "uninstall",
