@@ -233,18 +233,19 @@ class Session:
 
         return self.wait(window, "the store's window", timeout=20)
 
-    def use_locale(self, locale, language=None):
+    def use_locale(self, locale, language=None, source=None):
         """Sets LANG to locale for the programs started from now on, with the
         locale built by localedef into a folder of the scenario (LOCPATH), so
         that nothing depends on the locales the machine has; "xx_YY.CHARMAP"
-        is built from the locale source xx_YY and that character map."""
+        is built from the locale source xx_YY (or source, for a made-up name
+        such as a pseudo-locale's) and that character map."""
         folder = self.folder / "locales"
-        source, _, charmap = locale.partition(".")
+        name, _, charmap = locale.partition(".")
         built = folder / locale
         if not (built / "LC_CTYPE").exists():
             folder.mkdir(exist_ok=True)
             # -c: a warning about the source must not stop the build.
-            made = subprocess.run(["localedef", "-c", "-i", source, "-f", charmap or "UTF-8", str(built)],
+            made = subprocess.run(["localedef", "-c", "-i", source or name, "-f", charmap or "UTF-8", str(built)],
                                   capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
             if not (built / "LC_CTYPE").exists():
                 raise Failure(f"localedef could not build {locale}:\n{made.stderr}")

@@ -23,7 +23,10 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
     GtkWidget* valueLabel = textLabel(value, {.classes = {"heading"}, .xalign = 0.5, .ellipsize = true});
     setMargins(valueLabel, 12, 12, 10, 0);
     gtk_box_append(GTK_BOX(tile), valueLabel);
-    GtkWidget* captionLabel = textLabel(caption, {.classes = {"dim-label", "caption"}, .xalign = 0.5});
+    // A caption longer than the tile in another language wraps, inside a word too.
+    GtkWidget* captionLabel = textLabel(caption, {.classes = {"dim-label", "caption"}, .xalign = 0.5, .wrap = true});
+    gtk_label_set_wrap_mode(GTK_LABEL(captionLabel), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_justify(GTK_LABEL(captionLabel), GTK_JUSTIFY_CENTER);
     setMargins(captionLabel, 12, 12, 0, 10);
     gtk_box_append(GTK_BOX(tile), captionLabel);
     GtkWidget* child = gtk_flow_box_child_new();

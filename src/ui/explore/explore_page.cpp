@@ -118,7 +118,9 @@ GtkWidget* ExplorePage::buildBrowse() {
 
     gtk_flow_box_set_selection_mode(browseGrid_, GTK_SELECTION_NONE);
     gtk_flow_box_set_max_children_per_line(browseGrid_, 4);
-    gtk_flow_box_set_min_children_per_line(browseGrid_, 2);
+    // Two tiles of 180 pixels with their spacing and the margins need 408,
+    // more than the narrowest window has: there a tile takes the whole line.
+    gtk_flow_box_set_min_children_per_line(browseGrid_, 1);
     gtk_flow_box_set_column_spacing(browseGrid_, 12);
     gtk_flow_box_set_row_spacing(browseGrid_, 12);
     gtk_flow_box_set_homogeneous(browseGrid_, TRUE);

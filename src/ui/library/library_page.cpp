@@ -66,7 +66,7 @@ GtkWidget* LibraryPage::buildInstalledSection() {
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     setMargins(header, 4, 4, 4, 0);
-    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}}));
+    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
     gtk_box_append(GTK_BOX(header), buildSortButton());

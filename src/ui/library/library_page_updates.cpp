@@ -32,7 +32,7 @@ GtkWidget* LibraryPage::buildUpdatesSection() {
     updatesSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_widget_set_visible(updatesSection_, FALSE);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}}));
+    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(updatesTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(updatesTitle_));
     updateAllBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Update All")));

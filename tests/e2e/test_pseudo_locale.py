@@ -1,0 +1,425 @@
+"""Every page in a pseudo-locale (po/pseudo_locale.py: each message accented,
+longer and in brackets), wide and narrow, and once right to left: no text of
+the store's own left in plain English, no page wider than the window, and
+right to left mirrored with nothing overlapping.
+
+What may stay as it is, the outside text: what the daemons report (the
+catalogue's names and summaries, versions, backends, images, and what the
+reference daemon writes itself, such as its progress steps), numbers and
+sizes, the toolkit's own words (GTK's and libadwaita's, which their own
+catalogues translate) and the backends' product names. A message of the
+store's shows in brackets, with outside text filling its placeholders;
+whatever is left of a name or text once the bracketed parts are taken out
+must be outside text."""
+
+import json
+import re
+import sys
+from gettext import GNUTranslations, translation
+from pathlib import Path
+
+import pyatspi
+
+from harness import scenario
+from system_view import open_system
+from test_app_actions import resize
+from test_explore import open_cell
+from test_library import seed
+from test_preferences import activate_by_keyboard
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "po"))
+import pseudo_locale  # noqa: E402
+
+WIDE, NARROW = 1100, 360
+TOOLKIT_DOMAINS = ("gtk40", "libadwaita", "glib20")
+LOCALE_FOLDERS = ("/usr/share/locale", "/usr/local/share/locale")
+
+
+def strings_in(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, dict):
+        for key, item in value.items():
+            yield key
+            yield from strings_in(item)
+    elif isinstance(value, list):
+        for item in value:
+            yield from strings_in(item)
+
+
+def toolkit_messages():
+    """The toolkit's message ids, read from its largest catalogue (one holds
+    only the messages translated in its language)."""
+    found = set()
+    for domain in TOOLKIT_DOMAINS:
+        catalogues = [path for folder in LOCALE_FOLDERS for path in Path(folder).glob(f"*/LC_MESSAGES/{domain}.mo")]
+        if not catalogues:
+            continue
+        with open(max(catalogues, key=lambda path: path.stat().st_size), "rb") as f:
+            ids = GNUTranslations(f)._catalog.keys()
+        for key in ids:
+            message = key[0] if isinstance(key, tuple) else key
+            found.add(message.split("\x04")[-1])
+    return found
+
+
+def outside_text():
+    """Everything the reference daemons can report on these pages, the
+    backends' product names and the toolkit's words."""
+    found = set(strings_in(json.loads((ROOT / "data" / "demo" / "catalogue.json").read_text())))
+    for fixture in (ROOT / "tests" / "fixtures" / "library").glob("*.json"):
+        found |= set(strings_in(json.loads(fixture.read_text())))
+    traits = (ROOT / "src" / "ui" / "rules" / "backend_traits.cpp").read_text()
+    found |= set(re.findall(r'displayName = "([^"]+)"', traits))
+    return {text.strip() for text in found | toolkit_messages() if text.strip()}
+
+
+def daemon_sayings():
+    """What the reference daemon writes itself around what it knows (progress
+    steps such as "Updating " + name), as patterns from the texts in its
+    source that it fills: with a "{}", or ending in a space. Texts it uses
+    whole are left out, as they include its method names ("Install")."""
+    found = []
+    for source in (ROOT / "src" / "demod").glob("*.cpp"):
+        for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source.read_text()):
+            if re.search(r"[A-Za-z]{2}", literal) and ("{}" in literal or literal.endswith(" ")):
+                pattern = re.escape(literal).replace(r"\{\}", ".+")
+                found.append(pattern + (".+" if literal.endswith(" ") else ""))
+    return re.compile("|".join(f"(?:{p})" for p in found))
+
+
+OUTSIDE = outside_text()
+DAEMON_SAYS = daemon_sayings()
+OUTSIDE_TEXT = "\0".join(OUTSIDE)
+BRACKETED = re.compile(r"\[[^\[\]]*\]")
+DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e"))
+# A size with its unit as GLib writes it, or a count as the store shortens it ("61.2K").
+MEASURE = re.compile(r"^[\d.,\s]*(?:bytes?|[kKMGT]i?B|[KM])?$")
+SEPARATORS = re.compile(r"\s*(?:[·•|\n—]|\s\s)\s*")
+EDGES = " \t\n·•—–-,.:;()|…"
+
+
+class Pseudo:
+    """One pseudo-locale: the names its messages show as."""
+
+    def __init__(self, locale):
+        self.locale = locale
+        self._wrap = pseudo_locale.LOCALES[locale]
+
+    def __call__(self, message):
+        return self._wrap(pseudo_locale.pseudo(message))
+
+    def toolkit(self, message):
+        """A message of the toolkit's, as its own catalogue for the locale has it."""
+        for domain in TOOLKIT_DOMAINS:
+            found = translation(domain, languages=[self.locale], fallback=True).gettext(message)
+            if found != message:
+                return found
+        return message
+
+    def either(self, message):
+        """A name that reads message translated or, for a name the daemon
+        gives and the store may translate (a category), as the daemon gives it."""
+        return re.compile(f"^(?:{re.escape(self(message))}|{re.escape(message)})$")
+
+
+def outside(text):
+    """Whether text is outside text: one whole, a long piece of one (a line of
+    release notes), or an address, which no language translates; a word or
+    two must match whole, so that a lone "Install" is not excused by a
+    summary that holds it."""
+    text = text.strip(EDGES)
+    if text in OUTSIDE or re.fullmatch(r"[\w.-]+\.[\w.-]*/\S*", text) or DAEMON_SAYS.fullmatch(text):
+        return True
+    return len(text.split()) >= 3 and text in OUTSIDE_TEXT
+
+
+def untranslated(text):
+    """What is left of text outside the bracketed messages that is not outside
+    text; "" when nothing is."""
+    text = text.translate(DIRECTION_MARKS)
+    while (shorter := BRACKETED.sub(" ", text)) != text:
+        text = shorter
+    left = []
+    for part in [text.strip()] if outside(text.strip()) else SEPARATORS.split(text):
+        if re.search(r"[A-Za-z]", part) and not outside(part.strip()) and not MEASURE.match(part.strip(EDGES)):
+            left.append(part.strip())
+    return " / ".join(left)
+
+
+def english_left(app):
+    """Every name, description and label text on screen that holds text of the
+    store's own in plain English, told with its node."""
+    found = []
+    for node in app.walk():
+        try:
+            if not node.showing:
+                continue
+            shown = [node.name, node.accessible.description or ""]
+            if node.role == "label":
+                shown.append(node.text)
+        except Exception:
+            continue  # gone while the walk ran
+        for text in shown:
+            if text and (left := untranslated(text)):
+                found.append(f"{node!r}: {left!r} in {text!r}")
+    return sorted(set(found))
+
+
+# What a person reads or acts on (pictures are left out: a carousel's pages
+# lie beside each other past the edge by design).
+SEEN_ROLES = {"label", "button", "toggle button", "page tab", "entry", "check box", "combo box", "link"}
+
+
+def extents(node):
+    return node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+
+def beyond_the_window(window):
+    """The nodes a person reads or acts on that reach past the window's left
+    or right edge: what a page too wide for the window pushes out of sight,
+    as GTK gives the window's content at least the width it asks for."""
+    frame = extents(window)
+    left, right = frame.x - 1, frame.x + frame.width + 1
+    found = []
+    for node in window.walk():
+        try:
+            if node.role not in SEEN_ROLES or not node.showing:
+                continue
+            box = extents(node)
+        except Exception:
+            continue
+        if box.width > 0 and (box.x < left or box.x + box.width > right):
+            found.append(f"{node!r} reaches from {box.x} to {box.x + box.width}, past {left} to {right}")
+    return found
+
+
+def check(s, pages, what, window=None):
+    """The page as it stands: a screenshot, its English and, given the
+    window, whatever reaches past its edges noted."""
+    seen = {finding for found in pages.values() for finding in found}
+    found = english_left(s.application()) + (beyond_the_window(window) if window else [])
+    left = [finding for finding in found if finding not in seen]
+    if left:
+        pages[what] = left
+    s.screenshot(what)
+
+
+def at_both_widths(s, window, pages, what, ready):
+    """Looks at the page wide and narrow: resize waits until the window is as
+    wide as asked, which a page that needs more room prevents."""
+    for width in (WIDE, NARROW):
+        resize(s, window, width)
+        ready()
+        check(s, pages, f"{what}-{width}", window)
+    resize(s, window, WIDE)
+
+
+def no_english(pages):
+    told = [f"{what}:\n  " + "\n  ".join(left) for what, left in pages.items()]
+    assert not told, "text of the store's own left in English, or past the window's edge:\n" + "\n".join(told)
+
+
+def start(s, locale, speed=0, seeded=False):
+    s.use_locale(f"{locale}.UTF-8", source="en_US")
+    if seeded:
+        seed(s)
+    s.start_daemon("system", speed=speed)
+    s.start_daemon("user", speed=speed)
+    s.env["TZ"] = "UTC"
+    return s.start_store(), Pseudo(locale)
+
+
+def search(s, window, tr, text):
+    """Searches for text, in the search bar opened or still open."""
+    toggle = window.find("toggle button", tr("Search"))
+    active = lambda: bool(toggle.states & {"checked", "pressed"})
+    if active():  # closed first: opening the bar is what focuses its entry
+        s.press("<Control>f")
+        s.wait(lambda: not active(), "the search bar closed")
+    s.press("<Control>f")
+    entry = window.find("entry", tr("Search packages..."))
+    s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    s.press("<Control>a")
+    s.type(text)
+    s.wait(lambda: entry.text == text, "the typed query")
+    s.press("Return")
+
+
+def open_app(s, window, tr, query, name):
+    search(s, window, tr, query)
+    open_cell(s, window.find("table cell", name))
+    window.find("label", name)
+
+
+def explore_pages(s, window, tr, pages):
+    window.find("label", tr("Browse Categories"))
+    at_both_widths(s, window, pages, "explore", lambda: window.find("table cell", tr.either("Graphics")))
+    open_cell(s, window.find("table cell", tr.either("Graphics")))
+    at_both_widths(s, window, pages, "category", lambda: window.find("table cell", "Inkblot"))
+    window.find("button", tr.toolkit("Back")).click()
+    search(s, window, tr, "ink")
+    at_both_widths(s, window, pages, "results", lambda: window.find("table cell", "Inkwell"))
+
+
+def app_pages(s, window, tr, pages):
+    open_app(s, window, tr, "cinderreel", "Cinderreel")
+    at_both_widths(s, window, pages, "app", lambda: window.find("toggle button", tr("Choose a source")))
+    window.find("toggle button", tr("Choose a source")).click()
+    window.find("button", re.compile("flatpak"))
+    check(s, pages, "install-menu")
+    s.press("Escape")
+    window.find("button", tr.toolkit("Back")).click()
+
+    search(s, window, tr, "shutterleaf")
+    window.find("button", re.compile(r"\(3\)")).click()
+    dialog = window.find("dialog", re.compile("Shutterleaf"))
+    at_both_widths(s, window, pages, "add-ons-dialog", lambda: dialog.find("list item", re.compile("Cloud Sync")))
+    s.press("Escape")
+    s.wait(lambda: not window.has("dialog", re.compile("Shutterleaf")), "the add-ons dialog to close")
+
+    search(s, window, tr, "quillwave")
+    open_cell(s, window.find("table cell", "Quillwave Studio"))
+    window.find("button", tr("Install")).click()
+    alert = window.find("alert", tr("Accept package license?"))
+    at_both_widths(s, window, pages, "licence", lambda: alert.find("button", tr("Cancel")))
+    alert.find("button", tr("Cancel")).click()
+    window.find("button", tr.toolkit("Back")).click()
+
+    search(s, window, tr, "tidewater")
+    open_cell(s, window.find("table cell", "Tidewater"))
+    window.find("button", tr("Uninstall")).click()
+    alert = window.find("alert", re.compile("Tidewater"))
+    at_both_widths(s, window, pages, "uninstall", lambda: alert.find("button", tr("Cancel")))
+    alert.find("button", tr("Cancel")).click()
+
+
+def library_page(s, window, tr, pages):
+    tab = window.find("page tab", tr("Library"))
+    tab.click()
+    s.wait(lambda: tab.selected, "the library view")
+    row = window.find("list item", "Starlit Solitaire")
+    s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
+    row.find("button", tr("Update")).click()
+    window.find("list item", re.compile("StarlitSolitaire"))
+    at_both_widths(s, window, pages, "library", lambda: window.find("list item", re.compile("StarlitSolitaire")))
+
+
+def system_page(s, window, tr, pages):
+    tab = window.find("page tab", tr("System"))
+    tab.click()
+    s.wait(lambda: tab.selected, "the System view")
+    at_both_widths(s, window, pages, "system", lambda: window.find("label", tr("Release Channel")))
+
+
+def preferences(s, window, tr, pages):
+    s.press("<Control>comma")
+    dialog = window.find("dialog", tr("Preferences"))
+    dialog.find("list item", "Flatpak")
+    at_both_widths(s, window, pages, "preferences", lambda: dialog.find("list item", "Flatpak"))
+    dialog.find("page tab", tr("Sources")).click()
+    activate_by_keyboard(s, dialog.find("list", "Flatpak").find("list item", re.compile(".")))
+    dialog.find("label", tr("Repositories"))
+    at_both_widths(s, window, pages, "backend-subpage", lambda: dialog.find("label", tr("Repositories")))
+    s.press("Escape")
+    dialog.find("page tab", tr("General")).click()
+    activate_by_keyboard(s, dialog.find("list item", tr("Free Up Space")))
+    alert = window.find("alert", tr("Free up disk space?"))
+    at_both_widths(s, window, pages, "clean-up", lambda: alert.find("button", tr("Cancel")))
+    alert.find("button", tr("Cancel")).click()
+
+
+@scenario(timeout=240)
+def explore_and_an_apps_page_in_the_pseudo_locale(s):
+    window, tr = start(s, "en_XA")
+    pages = {}
+    explore_pages(s, window, tr, pages)
+    app_pages(s, window, tr, pages)
+    no_english(pages)
+
+
+@scenario(timeout=240)
+def the_library_system_and_preferences_in_the_pseudo_locale(s):
+    window, tr = start(s, "en_XA", speed=0.1, seeded=True)
+    pages = {}
+    library_page(s, window, tr, pages)
+    system_page(s, window, tr, pages)
+    preferences(s, window, tr, pages)
+    no_english(pages)
+
+
+def overlapping(window):
+    """Pairs of nodes a person reads or acts on, side by side in one box,
+    that cover each other."""
+    found = []
+    for parent in window.walk():
+        try:
+            kids = [(kid, extents(kid)) for kid in parent.children() if kid.role in SEEN_ROLES and kid.showing]
+        except Exception:
+            continue
+        boxes = [(kid, box) for kid, box in kids if box.width > 0 and box.height > 0]
+        for i, (a, p) in enumerate(boxes):
+            for b, q in boxes[i + 1:]:
+                if p.x < q.x + q.width and q.x < p.x + p.width and p.y < q.y + q.height and q.y < p.y + p.height:
+                    found.append(f"{a!r} and {b!r} cover each other")
+    return found
+
+
+def mirrored(s, window, tr, pages, what):
+    """A right-to-left page as it stands: its English, what reaches past the
+    window's edges and what overlaps, noted; a screenshot to look at."""
+    check(s, pages, what, window)
+    if found := overlapping(window):
+        pages.setdefault(what, []).extend(found)
+
+
+def starts_at_the_right(window, first, second):
+    """Whether first lies right of second, as the first of a row does right to left."""
+    return extents(first).x > extents(second).x
+
+
+@scenario(timeout=300)
+def every_page_right_to_left(s):
+    window, tr = start(s, "ar_XB", speed=1, seeded=True)
+    pages = {}
+    explore = window.find("page tab", tr("Explore"))
+    assert starts_at_the_right(window, explore, window.find("page tab", tr("Library"))), "the tabs are not mirrored"
+    window.find("label", tr("Browse Categories"))
+    mirrored(s, window, tr, pages, "rtl-explore")
+    open_cell(s, window.find("table cell", tr.either("Graphics")))
+    window.find("table cell", "Inkblot")
+    back = window.find("button", tr.toolkit("Back"))
+    frame = extents(window)
+    assert extents(back).x > frame.x + frame.width // 2, "the back button is not at the right"
+    mirrored(s, window, tr, pages, "rtl-category")
+    back.click()
+
+    open_app(s, window, tr, "cinderreel", "Cinderreel")
+    window.find("toggle button", tr("Choose a source")).click()
+    # The menu's first item, flatpak for this user alone.
+    window.find("button", re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")).click()
+    window.find("button", re.compile(r"\d+%"))
+    mirrored(s, window, tr, pages, "rtl-app-installing")
+    window.find("button", tr.toolkit("Back")).click()
+
+    library = window.find("page tab", tr("Library"))
+    library.click()
+    s.wait(lambda: library.selected, "the library view")
+    row = window.find("list item", "Starlit Solitaire")
+    s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
+    row.find("button", tr("Update")).click()
+    window.find("list item", re.compile("StarlitSolitaire"))
+    mirrored(s, window, tr, pages, "rtl-library")
+
+    tab = window.find("page tab", tr("System"))
+    tab.click()
+    s.wait(lambda: tab.selected, "the System view")
+    window.find("label", tr("Release Channel"))
+    mirrored(s, window, tr, pages, "rtl-system")
+
+    s.press("<Control>comma")
+    dialog = window.find("dialog", tr("Preferences"))
+    dialog.find("list item", "Flatpak")
+    mirrored(s, window, tr, pages, "rtl-preferences")
+    no_english(pages)
