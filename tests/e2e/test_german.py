@@ -12,6 +12,7 @@ from test_app_actions import resize
 from test_explore import open_cell
 from test_library import HOLLOWTIDE_FAILURE, seed
 from test_preferences import activate_by_keyboard
+from test_pseudo_locale import beyond_the_window
 
 GERMAN = "de_DE.UTF-8"
 WIDTHS = (1100, 360)
@@ -29,9 +30,11 @@ def start(s, seeded=False):
 
 
 def shots(s, window, name):
-    """The screen at each width; the window is left at the narrow one."""
+    """The screen at each width once the page has been laid out for it, with
+    nothing reaching past the window; the window is left at the narrow one."""
     for width in WIDTHS:
         resize(s, window, width)
+        s.wait(lambda: not beyond_the_window(window), f"{name} to fit {width} pixels")
         s.screenshot(f"{name}-{width}")
 
 
@@ -98,7 +101,7 @@ def the_library_counts_in_german_and_keeps_the_daemons_error_text(s):
     window = start(s, seeded=True)
     open_tab(s, window, "Bibliothek")
     window.find("label", "5 installierte Apps")
-    window.find("label", "Ausstehende Aktualisierungen · 5")
+    window.find("label", "Aktualisierungen · 5")
     row_ = s.wait(lambda: rows_with(window, "Hollowtide Radio", "Aktualisieren"), "the Hollowtide Radio update")[0]
     row_.find("button", "Aktualisieren").click()
     window.find("label", "Aufgaben")
