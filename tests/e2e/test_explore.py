@@ -81,8 +81,13 @@ def a_category_tile_opens_its_page_and_back_returns(s):
 def main_categories_read_as_names_and_are_asked_for_by_their_ids(s):
     s.start_daemons()
     window = s.start_store()
+    from test_app_actions import resize  # that file builds on this one
     window.find("table cell", "Utilities")
     assert not window.has("table cell", "AudioVideo") and not window.has("table cell", "Utility")
+    for width in (360, 1100):
+        resize(s, window, width)
+        window.find("table cell", "Audio & Video")
+        s.screenshot(f"category-names-{width}")
     open_cell(s, window.find("table cell", "Audio & Video"))
     window.find("label", "Audio & Video")  # the page's title
     window.find("table cell", "Tidewater")

@@ -109,6 +109,7 @@ GtkWidget* ExplorePage::buildBrowse() {
     gtk_widget_set_margin_top(title, 24);
     gtk_box_append(GTK_BOX(box), title);
     GtkWidget* hint =
+        // Translators: Ctrl+F is the keyboard shortcut; name the keys as keyboards in your language do.
         textLabel(_("Press Ctrl+F to search, or pick a category."), {.classes = {"dim-label"}, .wrap = true});
     gtk_widget_set_margin_bottom(hint, 24);
     gtk_box_append(GTK_BOX(box), hint);

@@ -23,10 +23,12 @@ Scope appPageScope(const SearchResult& result) {
 }
 
 std::string appPageMetaText(const Package& package) {
-    std::string text = package.Backend;
-    if (!package.Version.empty()) text += " · " + package.Version;
-    if (package.AppStream && !package.AppStream->OriginRemote.empty()) text += " · " + package.AppStream->OriginRemote;
-    return text;
+    const std::string& version = package.Version;
+    std::string origin = package.AppStream ? package.AppStream->OriginRemote : "";
+    if (version.empty() && origin.empty()) return package.Backend;
+    if (version.empty()) return factLine(package.Backend, origin);
+    if (origin.empty()) return factLine(package.Backend, version);
+    return factLine(package.Backend, version, origin);
 }
 
 std::string appPageSource(const Package& package) {
@@ -66,6 +68,7 @@ std::vector<AppPageLink> collectLinks(const Package& package, std::string_view c
     const auto& appstream = package.AppStream;
     if (backendTraits(package.Backend).cataloguePages && !package.AppID.empty() && appstream &&
         g_ascii_strcasecmp(appstream->OriginRemote.c_str(), "flathub") == 0) {
+        // Translators: Flathub is the name of the public Flatpak catalogue.
         add(_("Flathub Page"), std::string(catalogueBase) + package.AppID, "system-software-install-symbolic");
     }
     add(_("Project Website"), package.Homepage, "web-browser-symbolic");

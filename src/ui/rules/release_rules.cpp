@@ -97,10 +97,13 @@ std::string plural(std::int64_t count, std::string_view unit) {
     const char* format = nullptr;
     auto n = static_cast<unsigned long>(count);
     if (unit == "day") {
+        // Translators: how long ago an app's release came out.
         format = ngettext("%ld day ago", "%ld days ago", n);
     } else if (unit == "month") {
+        // Translators: how long ago an app's release came out; a month counts 30 days.
         format = ngettext("%ld month ago", "%ld months ago", n);
     } else {
+        // Translators: how long ago an app's release came out; a year counts 365 days.
         format = ngettext("%ld year ago", "%ld years ago", n);
     }
     gchar* text = g_strdup_printf(format, static_cast<long>(count));

@@ -77,7 +77,7 @@ std::string osDeploymentSubtitle(const OSDeployment& deployment) {
     if (deployment.Version.empty() && time.empty()) return deployment.Image;
     if (deployment.Version.empty()) return time;
     if (time.empty()) return deployment.Version;
-    return deployment.Version + " · " + time;
+    return factLine(deployment.Version, time);
 }
 
 std::string osDeploymentLabel(const OSDeployment& deployment) {

@@ -123,7 +123,8 @@ std::string printfText(const char* format, ...) {
     va_start(values, format);
     gchar* filled = g_strdup_vprintf(format, values);
     va_end(values);
-    std::string text = filled;
+    // A translation whose placeholders do not fill gives its text unfilled.
+    std::string text = filled != nullptr ? filled : format;
     g_free(filled);
     return text;
 }

@@ -26,7 +26,14 @@ protected:
             skipReason() = "localedef is not installed";
             return;
         }
-        folder() = g_dir_make_tmp("locale-XXXXXX", nullptr);
+        gchar* made = g_dir_make_tmp("locale-XXXXXX", nullptr);
+        folder() = made != nullptr ? made : "";
+        g_free(made);
+        if (folder().empty()) {
+            g_free(localedef);
+            skipReason() = "no temporary folder for the locale";
+            return;
+        }
         std::string target = folder() + "/de_DE.UTF-8";
         const gchar* argv[] = {localedef, "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
         gint status = 0;
