@@ -157,6 +157,10 @@ def the_preferences_and_the_clean_up_question_speak_german(s):
     shots(s, window, "preferences")
     resize(s, window, 1100)
     prefs.find("page tab", "Quellen").click()
+    prefs.find("label", "Paketquellen dieses Systems. Öffnen Sie eine, um ihre Einstellungen und Repositorys zu "
+                        "verwalten.")
+    shots(s, window, "preferences-sources")
+    resize(s, window, 1100)
     activate_by_keyboard(s, prefs.find("list", "Nix").find("list item", "Benutzer"))
     prefs.find("label", "Repositorys")
     prefs.find("label", "Unfreie Pakete erlauben")
