@@ -69,7 +69,8 @@ def main(argv):
     languages = listed_languages(root)
     files = {po.stem: po for po in (root / "po").glob("*.po")}
     problems = [f"po/LINGUAS lists {lang}, but po/{lang}.po does not exist" for lang in sorted(languages - set(files))]
-    problems += [f"po/{lang}.po is not listed in po/LINGUAS, so it is never built" for lang in sorted(set(files) - languages)]
+    problems += [f"po/{lang}.po is not listed in po/LINGUAS, so it is never built"
+                 for lang in sorted(set(files) - languages)]
     with tempfile.TemporaryDirectory() as folder:
         template = Path(folder) / "template.pot"
         warnings = build_template("xgettext", root, arguments, template)

@@ -34,6 +34,8 @@ INSTALL = 'msgid "Install %s?"\nmsgstr "%s installieren?"\n'
 ADDONS = ('msgid "%d add-on"\nmsgid_plural "%d add-ons"\n'
           'msgstr[0] "%d Erweiterung"\nmsgstr[1] "%d Erweiterungen"\n')
 COMPLETE = [OPEN, INSTALL, ADDONS]
+# How the check names what is open, before the messages it lists.
+OPEN_AGAINST = "messages against the current template (msgmerge --update it, then translate them): "
 
 
 def po(*entries):
@@ -58,12 +60,12 @@ class TranslationsCheck(unittest.TestCase):
         ("every message translated", "de\n", {"de": po(*COMPLETE)}, None),
         ("a language listed after a comment line", "# languages\nde\n", {"de": po(*COMPLETE)}, None),
         ("a message left untranslated", "de\n",
-         {"de": po('msgid "Open"\nmsgstr ""\n', INSTALL, ADDONS)}, '1 untranslated and 0 fuzzy messages against the current template (msgmerge --update it, then translate them): "Open"'),
+         {"de": po('msgid "Open"\nmsgstr ""\n', INSTALL, ADDONS)},
+         '1 untranslated and 0 fuzzy ' + OPEN_AGAINST + '"Open"'),
         ("a fuzzy message", "de\n",
-         {"de": po('#, fuzzy\n' + OPEN, INSTALL, ADDONS)}, '0 untranslated and 1 fuzzy messages against the current template (msgmerge --update it, then translate them): "Open"'),
+         {"de": po('#, fuzzy\n' + OPEN, INSTALL, ADDONS)}, '0 untranslated and 1 fuzzy ' + OPEN_AGAINST + '"Open"'),
         ("a plural form left empty", "de\n",
-         {"de": po(OPEN, INSTALL, ADDONS.replace('"%d Erweiterungen"', '""'))}, 'messages against the current '
-         'template (msgmerge --update it, then translate them): "%d add-on"'),
+         {"de": po(OPEN, INSTALL, ADDONS.replace('"%d Erweiterungen"', '""'))}, OPEN_AGAINST + '"%d add-on"'),
         # A placeholder is checked by the template's format flag, whether or not
         # the translation carries one.
         ("a placeholder of another type", "de\n",
@@ -74,7 +76,7 @@ class TranslationsCheck(unittest.TestCase):
          {"de": po(OPEN, '#, c-format\nmsgid "Install %s?"\nmsgstr "Installieren?"\n', ADDONS)},
          "format specifications"),
         ("a message of the template missing", "de\n",
-         {"de": po(INSTALL, ADDONS)}, 'po/de.po: 1 untranslated and 0 fuzzy messages against the current template (msgmerge --update it, then translate them): "Open"'),
+         {"de": po(INSTALL, ADDONS)}, 'po/de.po: 1 untranslated and 0 fuzzy ' + OPEN_AGAINST + '"Open"'),
         ("a translation not listed", "", {"de": po(*COMPLETE)}, "po/de.po is not listed in po/LINGUAS"),
         ("a listed language without its file", "de fr\n", {"de": po(*COMPLETE)},
          "po/LINGUAS lists fr, but po/fr.po does not exist"),
