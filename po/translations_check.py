@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a translation is incomplete: a message left untranslated or
 fuzzy, a placeholder that does not match its message (msgfmt --check), or a
-message of the current template that the translation does not have yet,
-which msgfmt alone never sees. Also fails when po/LINGUAS and the .po files
+message of the current template that the translation does not have yet or
+keeps only as obsolete, which msgfmt alone never sees. Also fails when po/LINGUAS and the .po files
 disagree, since an unlisted language is neither built nor installed.
 
 Usage: translations_check.py ROOT [ARGUMENT...], the arguments being those
@@ -51,8 +51,14 @@ def check_language(name, po, template, folder):
     complaints = msgfmt_complaints(po)
     if complaints:
         return [f"{name}: {line}" for line in complaints]
+    # Without its obsolete entries: msgmerge would bring one back for a message
+    # the template has again, but the compiled catalogue holds only live ones.
+    live = Path(folder) / f"{po.stem}.live.po"
+    done = run("msgattrib", "--no-obsolete", f"--output-file={live}", str(po))
+    if done.returncode != 0:
+        return [f"{name}: msgattrib failed: {done.stderr.strip()}"]
     merged = Path(folder) / f"{po.stem}.merged.po"
-    done = run("msgmerge", "--quiet", f"--output-file={merged}", str(po), str(template))
+    done = run("msgmerge", "--quiet", f"--output-file={merged}", str(live), str(template))
     if done.returncode != 0:
         return [f"{name}: msgmerge failed: {done.stderr.strip()}"]
     problems = [f"{name}: {line.replace(str(merged), name)}" for line in msgfmt_complaints(merged)]

@@ -77,6 +77,10 @@ class TranslationsCheck(unittest.TestCase):
          "format specifications"),
         ("a message of the template missing", "de\n",
          {"de": po(INSTALL, ADDONS)}, 'po/de.po: 1 untranslated and 0 fuzzy ' + OPEN_AGAINST + '"Open"'),
+        # msgmerge would bring it back; the compiled catalogue would not have it.
+        ("a message of the template kept only as obsolete", "de\n",
+         {"de": po('#~ msgid "Open"\n#~ msgstr "Öffnen"\n', INSTALL, ADDONS)},
+         'po/de.po: 1 untranslated and 0 fuzzy ' + OPEN_AGAINST + '"Open"'),
         ("a translation not listed", "", {"de": po(*COMPLETE)}, "po/de.po is not listed in po/LINGUAS"),
         ("a listed language without its file", "de fr\n", {"de": po(*COMPLETE)},
          "po/LINGUAS lists fr, but po/fr.po does not exist"),
