@@ -14,8 +14,9 @@ must be outside text."""
 
 import json
 import re
+import subprocess
 import sys
-from gettext import GNUTranslations, translation
+from gettext import translation
 from pathlib import Path
 
 import pyatspi
@@ -32,8 +33,15 @@ sys.path.insert(0, str(ROOT / "po"))
 import pseudo_locale  # noqa: E402
 
 WIDE, NARROW = 1100, 360
+# The install menu's first item, flatpak for this user alone, in either direction.
+FIRST_SOURCE = re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")
 TOOLKIT_DOMAINS = ("gtk40", "libadwaita", "glib20")
-LOCALE_FOLDERS = ("/usr/share/locale", "/usr/local/share/locale")
+# The toolkit's own words on these pages, which its catalogues translate:
+# GTK's window controls, libadwaita's back button and a toast's dismiss
+# button. Listed one by one, so that a text of the store's that happens to be
+# a word of the toolkit's too is still looked at.
+TOOLKIT_TEXTS = {"Back", "Close", "Minimize", "Maximize", "Close the window", "Minimize the window",
+                 "Maximize the window", "Dismiss"}
 
 
 def strings_in(value):
@@ -48,22 +56,6 @@ def strings_in(value):
             yield from strings_in(item)
 
 
-def toolkit_messages():
-    """The toolkit's message ids, read from its largest catalogue (one holds
-    only the messages translated in its language)."""
-    found = set()
-    for domain in TOOLKIT_DOMAINS:
-        catalogues = [path for folder in LOCALE_FOLDERS for path in Path(folder).glob(f"*/LC_MESSAGES/{domain}.mo")]
-        if not catalogues:
-            continue
-        with open(max(catalogues, key=lambda path: path.stat().st_size), "rb") as f:
-            ids = GNUTranslations(f)._catalog.keys()
-        for key in ids:
-            message = key[0] if isinstance(key, tuple) else key
-            found.add(message.split("\x04")[-1])
-    return found
-
-
 def outside_text():
     """Everything the reference daemons can report on these pages, the
     backends' product names and the toolkit's words."""
@@ -72,7 +64,7 @@ def outside_text():
         found |= set(strings_in(json.loads(fixture.read_text())))
     traits = (ROOT / "src" / "ui" / "rules" / "backend_traits.cpp").read_text()
     found |= set(re.findall(r'displayName = "([^"]+)"', traits))
-    return {text.strip() for text in found | toolkit_messages() if text.strip()}
+    return {text.strip() for text in found | TOOLKIT_TEXTS if text.strip()}
 
 
 def daemon_sayings():
@@ -266,17 +258,22 @@ def explore_pages(s, window, tr, pages):
 def app_pages(s, window, tr, pages):
     open_app(s, window, tr, "cinderreel", "Cinderreel")
     at_both_widths(s, window, pages, "app", lambda: window.find("toggle button", tr("Choose a source")))
-    window.find("toggle button", tr("Choose a source")).click()
-    window.find("button", re.compile("flatpak"))
-    check(s, pages, "install-menu")
-    s.press("Escape")
+    for width in (WIDE, NARROW):
+        resize(s, window, width)
+        choose = window.find("toggle button", tr("Choose a source"))
+        choose.click()
+        window.find("button", FIRST_SOURCE)
+        check(s, pages, f"install-menu-{width}", window)
+        choose.click()
+        s.wait(lambda: not window.has("button", FIRST_SOURCE), "the install menu to close")
+    resize(s, window, WIDE)
     window.find("button", tr.toolkit("Back")).click()
 
     search(s, window, tr, "shutterleaf")
     window.find("button", re.compile(r"\(3\)")).click()
     dialog = window.find("dialog", re.compile("Shutterleaf"))
     at_both_widths(s, window, pages, "add-ons-dialog", lambda: dialog.find("list item", re.compile("Cloud Sync")))
-    s.press("Escape")
+    dialog.find("button", tr("Close")).click()
     s.wait(lambda: not window.has("dialog", re.compile("Shutterleaf")), "the add-ons dialog to close")
 
     search(s, window, tr, "quillwave")
@@ -322,7 +319,7 @@ def preferences(s, window, tr, pages):
     activate_by_keyboard(s, dialog.find("list", "Flatpak").find("list item", re.compile(".")))
     dialog.find("label", tr("Repositories"))
     at_both_widths(s, window, pages, "backend-subpage", lambda: dialog.find("label", tr("Repositories")))
-    s.press("Escape")
+    dialog.find("button", tr.toolkit("Back")).click()
     dialog.find("page tab", tr("General")).click()
     activate_by_keyboard(s, dialog.find("list item", tr("Free Up Space")))
     alert = window.find("alert", tr("Free up disk space?"))
@@ -374,6 +371,35 @@ def mirrored(s, window, tr, pages, what):
         pages.setdefault(what, []).extend(found)
 
 
+def filled_from(s, window, bar):
+    """The end of a progress bar its fill grows from, read off a screenshot:
+    "left", "right", or None when the fill reaches neither end alone. The
+    screen's coordinates are the window's but for a border of a few pixels,
+    which the ends' slack takes."""
+    shot = s.screenshot("progress")
+    screen = subprocess.run(["pngtopnm", str(shot)], capture_output=True, timeout=30, check=True).stdout
+    _, width, _, _, pixels = screen.split(maxsplit=4)
+    width = int(width)
+    box, slack = extents(bar), 24
+    ends = []
+    for y in range(box.y, box.y + box.height + slack):
+        row = pixels[(y * width) * 3:((y + 1) * width) * 3]
+        # The fill is the accent blue; the trough is grey.
+        filled = [x for x in range(max(0, box.x - slack), box.x + box.width + slack)
+                  if row[3 * x + 2] > row[3 * x] + 60]
+        if filled:
+            ends.append((filled[0], filled[-1]))
+    if not ends:
+        return None
+    first, last = max(ends, key=lambda end: end[1] - end[0])
+    at_left, at_right = abs(first - box.x) <= slack, abs(last - box.x - box.width) <= slack
+    return "left" if at_left and not at_right else "right" if at_right and not at_left else None
+
+
+def progress(bar):
+    return bar.accessible.queryValue().currentValue
+
+
 def starts_at_the_right(window, first, second):
     """Whether first lies right of second, as the first of a row does right to left."""
     return extents(first).x > extents(second).x
@@ -381,7 +407,7 @@ def starts_at_the_right(window, first, second):
 
 @scenario(timeout=300)
 def every_page_right_to_left(s):
-    window, tr = start(s, "ar_XB", speed=1, seeded=True)
+    window, tr = start(s, "ar_XB", speed=20, seeded=True)
     pages = {}
     explore = window.find("page tab", tr("Explore"))
     assert starts_at_the_right(window, explore, window.find("page tab", tr("Library"))), "the tabs are not mirrored"
@@ -397,8 +423,7 @@ def every_page_right_to_left(s):
 
     open_app(s, window, tr, "cinderreel", "Cinderreel")
     window.find("toggle button", tr("Choose a source")).click()
-    # The menu's first item, flatpak for this user alone.
-    window.find("button", re.compile(r"^\W*\[flatpak · \W*\[ťĥíš úšéŕ[^\[]*$")).click()
+    window.find("button", FIRST_SOURCE).click()
     window.find("button", re.compile(r"\d+%"))
     mirrored(s, window, tr, pages, "rtl-app-installing")
     window.find("button", tr.toolkit("Back")).click()
@@ -410,6 +435,12 @@ def every_page_right_to_left(s):
     s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
     row.find("button", tr("Update")).click()
     window.find("list item", re.compile("StarlitSolitaire"))
+    # The slow daemons keep the update under way, its bar part filled.
+    bar = window.find("list item", re.compile("StarlitSolitaire")).find("progress bar")
+    s.wait(lambda: 0.15 < progress(bar) < 0.85, "the update part done")
+    side = filled_from(s, window, bar)
+    box = extents(bar)
+    assert side == "right", f"the progress grows from the {side} ({box.x},{box.y} {box.width}x{box.height} at {progress(bar)})"
     mirrored(s, window, tr, pages, "rtl-library")
 
     tab = window.find("page tab", tr("System"))
