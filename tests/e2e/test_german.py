@@ -128,7 +128,7 @@ def the_system_page_speaks_german(s):
     # The daemon's version as sent, the image's day in German order.
     assert row(window, "Aktuell") == ["Aktuell", "42.20261201.0 · 1. Dez 2026", "Läuft"], row(window, "Aktuell")
     assert row(window, "Beta")[1] == "Vorbereitet – zum Anwenden neu starten.", row(window, "Beta")
-    assert row(window, "Ausstehend")[-1] == "Zum Anwenden neu starten", row(window, "Ausstehend")
+    assert row(window, "Ausstehend")[-1] == "Neustart nötig", row(window, "Ausstehend")
     window.find("label", "Aktualisierung vorbereitet. Zum Anwenden neu starten.")
     shots(s, window, "system")
     resize(s, window, 1100)
