@@ -12,6 +12,7 @@ from test_app_actions import resize
 from test_explore import open_cell
 from test_library import HOLLOWTIDE_FAILURE, seed
 from test_preferences import activate_by_keyboard
+from test_start import paint_flatpakref
 from test_pseudo_locale import beyond_the_window
 
 GERMAN = "de_DE.UTF-8"
@@ -178,7 +179,7 @@ def the_preferences_and_the_clean_up_question_speak_german(s):
 
 
 @scenario(timeout=60)
-def the_licence_question_speaks_german(s):
+def the_licence_and_flatpakref_questions_speak_german(s):
     window = start(s)
     open_app(s, window, "quillwave", "Quillwave Studio")
     window.find("button", "Installieren").click()
@@ -187,3 +188,13 @@ def the_licence_question_speaks_german(s):
     shots(s, window, "licence-question")
     question.find("button", "Abbrechen").click()
     s.wait(lambda: not window.has("alert", "Paketlizenz annehmen?"), "the question to close")
+
+    s.run_store(str(paint_flatpakref(s)))
+    question = window.find("alert", "Paint installieren?")
+    # The app's ID, remote and server as the file gives them.
+    question.find("label", "Anwendungskennung: org.example.Paint\nRepository: example\nQuelle: dl.example")
+    for button in ("Nur für mich", "Systemweit"):
+        question.find("button", button)
+    shots(s, window, "flatpakref-question")
+    question.find("button", "Abbrechen").click()
+    s.wait(lambda: not window.has("alert", "Paint installieren?"), "the question to close")
