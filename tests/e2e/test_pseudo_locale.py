@@ -187,37 +187,48 @@ def beyond_the_window(window):
     return found
 
 
-def check(s, pages, what, window=None):
-    """The page as it stands: a screenshot, its English and, given the
-    window, whatever reaches past its edges noted."""
-    seen = {finding for found in pages.values() for finding in found}
-    found = english_left(s.application()) + (beyond_the_window(window) if window else [])
-    left = [finding for finding in found if finding not in seen]
-    if left:
-        pages[what] = left
-    s.screenshot(what)
+class Looks:
+    """Looking at pages: each at the widths given (resize waits until the
+    window is as wide as asked, which a page that needs more room prevents),
+    a screenshot of each, and what is wrong noted per page, each finding once:
+    English of the store's own, what reaches past the window's edges and,
+    right to left, what overlaps."""
+
+    def __init__(self, s, window, widths=(WIDE, NARROW), right_to_left=False):
+        self.s, self.window, self.widths, self.right_to_left = s, window, widths, right_to_left
+        self.pages = {}
+
+    def now(self, what):
+        found = english_left(self.s.application()) + beyond_the_window(self.window)
+        if self.right_to_left:
+            found += overlapping(self.window)
+        seen = {finding for found in self.pages.values() for finding in found}
+        if left := [finding for finding in found if finding not in seen]:
+            self.pages[what] = left
+        self.s.screenshot(what)
+
+    def at_each_width(self, what, ready):
+        for width in self.widths:
+            self.resize(width)
+            ready()
+            self.now(f"{what}-{width}")
+        self.resize(WIDE)
+
+    def resize(self, width):
+        if self.widths != (WIDE,):
+            resize(self.s, self.window, width)
+
+    def nothing_wrong(self):
+        told = [f"{what}:\n  " + "\n  ".join(left) for what, left in self.pages.items()]
+        assert not told, "text of the store's own left in English, past the window's edge or overlapping:\n" \
+            + "\n".join(told)
 
 
-def at_both_widths(s, window, pages, what, ready):
-    """Looks at the page wide and narrow: resize waits until the window is as
-    wide as asked, which a page that needs more room prevents."""
-    for width in (WIDE, NARROW):
-        resize(s, window, width)
-        ready()
-        check(s, pages, f"{what}-{width}", window)
-    resize(s, window, WIDE)
-
-
-def no_english(pages):
-    told = [f"{what}:\n  " + "\n  ".join(left) for what, left in pages.items()]
-    assert not told, "text of the store's own left in English, or past the window's edge:\n" + "\n".join(told)
-
-
-def start(s, locale, speed=0, seeded=False):
+def start(s, locale, speed=0, system_speed=None, seeded=False):
     s.use_locale(f"{locale}.UTF-8", source="en_US")
     if seeded:
         seed(s)
-    s.start_daemon("system", speed=speed)
+    s.start_daemon("system", speed=speed if system_speed is None else system_speed)
     s.start_daemon("user", speed=speed)
     s.env["TZ"] = "UTC"
     return s.start_store(), Pseudo(locale)
@@ -245,34 +256,34 @@ def open_app(s, window, tr, query, name):
     window.find("label", name)
 
 
-def explore_pages(s, window, tr, pages):
+def explore_pages(s, window, tr, look):
     window.find("label", tr("Browse Categories"))
-    at_both_widths(s, window, pages, "explore", lambda: window.find("table cell", tr.either("Graphics")))
+    look.at_each_width("explore", lambda: window.find("table cell", tr.either("Graphics")))
     open_cell(s, window.find("table cell", tr.either("Graphics")))
-    at_both_widths(s, window, pages, "category", lambda: window.find("table cell", "Inkblot"))
+    look.at_each_width("category", lambda: window.find("table cell", "Inkblot"))
     window.find("button", tr.toolkit("Back")).click()
     search(s, window, tr, "ink")
-    at_both_widths(s, window, pages, "results", lambda: window.find("table cell", "Inkwell"))
+    look.at_each_width("results", lambda: window.find("table cell", "Inkwell"))
 
 
-def app_pages(s, window, tr, pages):
+def app_pages(s, window, tr, look):
     open_app(s, window, tr, "cinderreel", "Cinderreel")
-    at_both_widths(s, window, pages, "app", lambda: window.find("toggle button", tr("Choose a source")))
-    for width in (WIDE, NARROW):
-        resize(s, window, width)
+    look.at_each_width("app", lambda: window.find("toggle button", tr("Choose a source")))
+    for width in look.widths:
+        look.resize(width)
         choose = window.find("toggle button", tr("Choose a source"))
         choose.click()
         window.find("button", FIRST_SOURCE)
-        check(s, pages, f"install-menu-{width}", window)
+        look.now(f"install-menu-{width}")
         choose.click()
         s.wait(lambda: not window.has("button", FIRST_SOURCE), "the install menu to close")
-    resize(s, window, WIDE)
+    look.resize(WIDE)
     window.find("button", tr.toolkit("Back")).click()
 
     search(s, window, tr, "shutterleaf")
     window.find("button", re.compile(r"\(3\)")).click()
     dialog = window.find("dialog", re.compile("Shutterleaf"))
-    at_both_widths(s, window, pages, "add-ons-dialog", lambda: dialog.find("list item", re.compile("Cloud Sync")))
+    look.at_each_width("add-ons-dialog", lambda: dialog.find("list item", re.compile("Cloud Sync")))
     dialog.find("button", tr("Close")).click()
     s.wait(lambda: not window.has("dialog", re.compile("Shutterleaf")), "the add-ons dialog to close")
 
@@ -280,7 +291,7 @@ def app_pages(s, window, tr, pages):
     open_cell(s, window.find("table cell", "Quillwave Studio"))
     window.find("button", tr("Install")).click()
     alert = window.find("alert", tr("Accept package license?"))
-    at_both_widths(s, window, pages, "licence", lambda: alert.find("button", tr("Cancel")))
+    look.at_each_width("licence", lambda: alert.find("button", tr("Cancel")))
     alert.find("button", tr("Cancel")).click()
     window.find("button", tr.toolkit("Back")).click()
 
@@ -288,11 +299,14 @@ def app_pages(s, window, tr, pages):
     open_cell(s, window.find("table cell", "Tidewater"))
     window.find("button", tr("Uninstall")).click()
     alert = window.find("alert", re.compile("Tidewater"))
-    at_both_widths(s, window, pages, "uninstall", lambda: alert.find("button", tr("Cancel")))
+    look.at_each_width("uninstall", lambda: alert.find("button", tr("Cancel")))
     alert.find("button", tr("Cancel")).click()
+    s.wait(lambda: not window.has("alert", re.compile("Tidewater")), "the question to close")
+    window.find("button", tr.toolkit("Back")).click()
+    window.find("page tab", tr("Library"))
 
 
-def library_page(s, window, tr, pages):
+def library_page(s, window, tr, look):
     tab = window.find("page tab", tr("Library"))
     tab.click()
     s.wait(lambda: tab.selected, "the library view")
@@ -300,50 +314,31 @@ def library_page(s, window, tr, pages):
     s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
     row.find("button", tr("Update")).click()
     window.find("list item", re.compile("StarlitSolitaire"))
-    at_both_widths(s, window, pages, "library", lambda: window.find("list item", re.compile("StarlitSolitaire")))
+    look.at_each_width("library", lambda: window.find("list item", re.compile("StarlitSolitaire")))
 
 
-def system_page(s, window, tr, pages):
+def system_page(s, window, tr, look):
     tab = window.find("page tab", tr("System"))
     tab.click()
     s.wait(lambda: tab.selected, "the System view")
-    at_both_widths(s, window, pages, "system", lambda: window.find("label", tr("Release Channel")))
+    look.at_each_width("system", lambda: window.find("label", tr("Release Channel")))
 
 
-def preferences(s, window, tr, pages):
+def preferences(s, window, tr, look):
     s.press("<Control>comma")
     dialog = window.find("dialog", tr("Preferences"))
     dialog.find("list item", "Flatpak")
-    at_both_widths(s, window, pages, "preferences", lambda: dialog.find("list item", "Flatpak"))
+    look.at_each_width("preferences", lambda: dialog.find("list item", "Flatpak"))
     dialog.find("page tab", tr("Sources")).click()
     activate_by_keyboard(s, dialog.find("list", "Flatpak").find("list item", re.compile(".")))
     dialog.find("label", tr("Repositories"))
-    at_both_widths(s, window, pages, "backend-subpage", lambda: dialog.find("label", tr("Repositories")))
+    look.at_each_width("backend-subpage", lambda: dialog.find("label", tr("Repositories")))
     dialog.find("button", tr.toolkit("Back")).click()
     dialog.find("page tab", tr("General")).click()
     activate_by_keyboard(s, dialog.find("list item", tr("Free Up Space")))
     alert = window.find("alert", tr("Free up disk space?"))
-    at_both_widths(s, window, pages, "clean-up", lambda: alert.find("button", tr("Cancel")))
+    look.at_each_width("clean-up", lambda: alert.find("button", tr("Cancel")))
     alert.find("button", tr("Cancel")).click()
-
-
-@scenario(timeout=240)
-def explore_and_an_apps_page_in_the_pseudo_locale(s):
-    window, tr = start(s, "en_XA")
-    pages = {}
-    explore_pages(s, window, tr, pages)
-    app_pages(s, window, tr, pages)
-    no_english(pages)
-
-
-@scenario(timeout=240)
-def the_library_system_and_preferences_in_the_pseudo_locale(s):
-    window, tr = start(s, "en_XA", speed=0.1, seeded=True)
-    pages = {}
-    library_page(s, window, tr, pages)
-    system_page(s, window, tr, pages)
-    preferences(s, window, tr, pages)
-    no_english(pages)
 
 
 def overlapping(window):
@@ -361,14 +356,6 @@ def overlapping(window):
                 if p.x < q.x + q.width and q.x < p.x + p.width and p.y < q.y + q.height and q.y < p.y + p.height:
                     found.append(f"{a!r} and {b!r} cover each other")
     return found
-
-
-def mirrored(s, window, tr, pages, what):
-    """A right-to-left page as it stands: its English, what reaches past the
-    window's edges and what overlaps, noted; a screenshot to look at."""
-    check(s, pages, what, window)
-    if found := overlapping(window):
-        pages.setdefault(what, []).extend(found)
 
 
 def filled_from(s, window, bar):
@@ -405,52 +392,52 @@ def starts_at_the_right(window, first, second):
     return extents(first).x > extents(second).x
 
 
-@scenario(timeout=300)
+@scenario(timeout=240)
+def explore_and_an_apps_page_in_the_pseudo_locale(s):
+    window, tr = start(s, "en_XA")
+    look = Looks(s, window)
+    explore_pages(s, window, tr, look)
+    app_pages(s, window, tr, look)
+    look.nothing_wrong()
+
+
+@scenario(timeout=240)
+def the_library_system_and_preferences_in_the_pseudo_locale(s):
+    window, tr = start(s, "en_XA", speed=0.1, seeded=True)
+    look = Looks(s, window)
+    library_page(s, window, tr, look)
+    system_page(s, window, tr, look)
+    preferences(s, window, tr, look)
+    look.nothing_wrong()
+
+
+@scenario(timeout=360)
 def every_page_right_to_left(s):
-    window, tr = start(s, "ar_XB", speed=20, seeded=True)
-    pages = {}
+    # The system daemon's operations are slow, so that its update is seen
+    # under way; the user daemon's end soon.
+    window, tr = start(s, "ar_XB", speed=0.1, system_speed=20, seeded=True)
+    look = Looks(s, window, widths=(WIDE,), right_to_left=True)
     explore = window.find("page tab", tr("Explore"))
     assert starts_at_the_right(window, explore, window.find("page tab", tr("Library"))), "the tabs are not mirrored"
     window.find("label", tr("Browse Categories"))
-    mirrored(s, window, tr, pages, "rtl-explore")
     open_cell(s, window.find("table cell", tr.either("Graphics")))
     window.find("table cell", "Inkblot")
-    back = window.find("button", tr.toolkit("Back"))
     frame = extents(window)
-    assert extents(back).x > frame.x + frame.width // 2, "the back button is not at the right"
-    mirrored(s, window, tr, pages, "rtl-category")
-    back.click()
-
-    open_app(s, window, tr, "cinderreel", "Cinderreel")
-    window.find("toggle button", tr("Choose a source")).click()
-    window.find("button", FIRST_SOURCE).click()
-    window.find("button", re.compile(r"\d+%"))
-    mirrored(s, window, tr, pages, "rtl-app-installing")
+    assert extents(window.find("button", tr.toolkit("Back"))).x > frame.x + frame.width // 2, \
+        "the back button is not at the right"
     window.find("button", tr.toolkit("Back")).click()
+    explore_pages(s, window, tr, look)
+    app_pages(s, window, tr, look)
 
-    library = window.find("page tab", tr("Library"))
-    library.click()
-    s.wait(lambda: library.selected, "the library view")
-    row = window.find("list item", "Starlit Solitaire")
-    s.wait(lambda: row.has("button", tr("Update")), "the Starlit Solitaire update")
+    library_page(s, window, tr, look)
+    row = window.find("list item", "Inkwell")
+    s.wait(lambda: row.has("button", tr("Update")), "the Inkwell update")
     row.find("button", tr("Update")).click()
-    window.find("list item", re.compile("StarlitSolitaire"))
-    # The slow daemons keep the update under way, its bar part filled.
-    bar = window.find("list item", re.compile("StarlitSolitaire")).find("progress bar")
+    bar = window.find("list item", re.compile("inkwell")).find("progress bar")
     s.wait(lambda: 0.15 < progress(bar) < 0.85, "the update part done")
-    side = filled_from(s, window, bar)
-    box = extents(bar)
-    assert side == "right", f"the progress grows from the {side} ({box.x},{box.y} {box.width}x{box.height} at {progress(bar)})"
-    mirrored(s, window, tr, pages, "rtl-library")
+    side, box = filled_from(s, window, bar), extents(bar)
+    assert side == "right", f"the progress grows from the {side} ({box.x},{box.y} {box.width}x{box.height})"
 
-    tab = window.find("page tab", tr("System"))
-    tab.click()
-    s.wait(lambda: tab.selected, "the System view")
-    window.find("label", tr("Release Channel"))
-    mirrored(s, window, tr, pages, "rtl-system")
-
-    s.press("<Control>comma")
-    dialog = window.find("dialog", tr("Preferences"))
-    dialog.find("list item", "Flatpak")
-    mirrored(s, window, tr, pages, "rtl-preferences")
-    no_english(pages)
+    system_page(s, window, tr, look)
+    preferences(s, window, tr, look)
+    look.nothing_wrong()
