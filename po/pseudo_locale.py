@@ -10,8 +10,10 @@ short (its closing bracket gone) and a layout that cannot take longer words.
 builds the template from ROOT/po/POTFILES.in into OUTDIR, writes one .po per
 pseudo-locale there and compiles each into OUTDIR/LOCALE/LC_MESSAGES, the
 layout gettext looks for: en_XA (left to right) and ar_XB (the same text
-embedded right to left; gettext also finds the toolkit's Arabic catalogue
-under that name, which turns the toolkit's text direction around)."""
+embedded right to left). A store run with LANG set to a locale of that name
+(built from en_US) is laid out right to left, as GTK takes the direction
+from the locale's language, and the toolkit's own words then come from its
+Arabic catalogue."""
 
 import math
 import re
@@ -23,7 +25,6 @@ from pathlib import Path
 from xgettext_check import PRESET
 
 DOMAIN = "marrowdale-store"
-
 
 PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 ACCENTED = "áƀçđéƒĝĥíĵķľɱñóƥɋŕšťúṽŵẋýžÁƁÇĐÉƑĜĤÍĴĶĽṀÑÓƤɊŔŠŤÚṼŴẊÝŽ"

@@ -14,6 +14,8 @@ fail the scenario and are ended. Without arguments every scenario runs.
 Environment (set by meson; the defaults fit a build in build/default):
   STORE_PROGRAM   the store program
   DEMOD_PROGRAM   the reference daemon
+  XDND_DROP_PROGRAM  the program that ends a drag on a window (xdnd_drop.cpp)
+  BUILD_ROOT      the build that test_install.py installs
   E2E_ARTEFACTS   where each scenario's folder goes (default build/e2e)
   STORE_LOCALEDIR the build's compiled translations (default build/default/po)
 """
@@ -37,6 +39,8 @@ import waits  # noqa: E402
 
 REPO = HERE.parent.parent
 BUILD = REPO / "build" / "default"
+os.environ.setdefault("XDND_DROP_PROGRAM", str(BUILD / "tests" / "e2e" / "xdnd-drop"))
+os.environ.setdefault("BUILD_ROOT", str(BUILD))
 # Time a timed-out scenario gets to end its processes before it is killed.
 GRACE = 15
 

@@ -22,7 +22,6 @@ from pathlib import Path
 import pyatspi
 
 from harness import scenario
-from system_view import open_system
 from test_app_actions import resize
 from test_explore import open_cell
 from test_library import seed

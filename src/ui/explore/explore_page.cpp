@@ -146,6 +146,11 @@ void ExplorePage::buildCategoryPage() {
     g_object_ref_sink(categoryPage_);
 }
 
+void ExplorePage::search(const std::string& text) {
+    gtk_editable_set_text(GTK_EDITABLE(searchEntry()), text.c_str());
+    runSearch();
+}
+
 void ExplorePage::runSearch() {
     auto ctrl = host_.controller();
     if (!ctrl) return;
