@@ -1,14 +1,15 @@
-"""The store in German (LANG=de_DE.UTF-8): every main page and question
-speaks German, and what the daemons send (names, summaries, versions, error
-texts) stays as sent. Each page is also saved at 1100 and 360 pixels, to
-look at."""
+"""The store in German (LANG=de_DE.UTF-8): every page, dialog and question,
+the desktop's notices and the command line's help speak German, and what the
+daemons send (names, summaries, versions, error texts) stays as sent. Each
+page is also saved at 1100 and 360 pixels, to look at."""
 
 import re
 
 from harness import scenario
 import system_view
 from system_view import dialog, press_row, row
-from test_app_actions import resize
+from test_app_actions import addon_button, resize
+from test_desktop import inhibits, notifications
 from test_explore import open_cell
 from test_library import HOLLOWTIDE_FAILURE, seed
 from test_preferences import activate_by_keyboard
@@ -45,12 +46,24 @@ def open_tab(s, window, name):
     s.wait(lambda: tab.selected, f"the {name} view")
 
 
-def open_app(s, window, query, name):
-    s.press("<Control>f")
+def search(s, window, query):
+    """Runs query in the search bar, in place of what it held."""
+    shown = window.find_all("entry", "Pakete durchsuchen …")
+    if not (shown and shown[0].focused):
+        if shown:
+            s.press("<Control>f")  # closes the bar, which the next press opens with the focus in it
+            s.wait(lambda: not window.has("entry", "Pakete durchsuchen …"), "the search bar to close")
+        s.press("<Control>f")
     entry = window.find("entry", "Pakete durchsuchen …")
     s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    s.press("<Control>a")
     s.type(query)
+    s.wait(lambda: entry.text == query, "the typed query")
     s.press("Return")
+
+
+def open_app(s, window, query, name):
+    search(s, window, query)
     open_cell(s, window.find("table cell", name))
     window.find("label", name)
 
@@ -76,6 +89,16 @@ def explore_a_category_and_an_app_page_speak_german(s):
     shots(s, window, "category")
     resize(s, window, 1100)
     window.find("button", "Zurück").click()
+
+    search(s, window, "tide")
+    window.find("table cell", "Hollowtide Radio")
+    shots(s, window, "search")
+    resize(s, window, 1100)
+    search(s, window, "zzzz")
+    window.find("label", "Keine Treffer")
+    window.find("label", "Versuchen Sie eine andere Suchanfrage.")
+    shots(s, window, "search-no-matches")
+    resize(s, window, 1100)
 
     open_app(s, window, "tectonica", "Tectonica")
     window.find("label", "von Tectonica")
@@ -198,3 +221,66 @@ def the_licence_and_flatpakref_questions_speak_german(s):
     shots(s, window, "flatpakref-question")
     question.find("button", "Abbrechen").click()
     s.wait(lambda: not window.has("alert", "Paint installieren?"), "the question to close")
+
+
+@scenario(timeout=90)
+def the_add_ons_speak_german_on_the_page_and_in_their_dialog(s):
+    window = start(s)
+    open_app(s, window, "pinegrain", "Pinegrain")
+    window.find("label", "Erweiterungen")
+    addon_button(window, "Raw Developer", "Installieren")
+    shots(s, window, "app-page-addons")
+    resize(s, window, 1100)
+    window.find("button", "Zurück").click()
+    window.find("button", "Erweiterungen verwalten (3)").click()
+    addons = window.find("dialog", "Erweiterungen für Pinegrain")
+    addon_button(addons, "Raw Developer", "Installieren")
+    shots(s, window, "addons-dialog")
+
+
+@scenario(timeout=60)
+def the_shortcuts_window_and_the_main_menu_speak_german(s):
+    window = start(s)
+    s.press("<Control><Shift>slash")
+    shortcuts = window.find("dialog", "Tastenkürzel")
+    rows = s.wait(lambda: [r.name for r in shortcuts.find_all("list item")], "the shortcut rows")
+    for title in ("Suchen", "Neu laden", "Zurück", "Einstellungen anzeigen", "Tastenkürzel", "Fenster schließen",
+                  "Beenden"):
+        assert any(r.startswith(title) for r in rows), f"no row for {title!r} in {rows}"
+    shortcuts.find("label", "In der Ansicht »Entdecken« einfach lostippen")
+    shots(s, window, "shortcuts")
+    s.press("Escape")
+    s.wait(lambda: not window.has("dialog", "Tastenkürzel"), "the shortcuts window to close")
+    resize(s, window, 1100)
+    window.find("toggle button", "Hauptmenü").click()
+    window.find("menu", "Hauptmenü")
+    shots(s, window, "main-menu")
+
+
+@scenario(timeout=60)
+def an_unwatched_install_is_told_and_held_in_german(s):
+    s.start_desktop_services()
+    s.start_daemon("system")
+    s.start_daemon("user", speed=3)
+    window = s.start_store(locale=GERMAN)
+    window.find("label", "Kategorien durchstöbern")
+    open_app(s, window, "cinderreel", "Cinderreel")
+    window.find("toggle button", "Quelle wählen").click()
+    window.find("button", re.compile("^flatpak · .*dieser Benutzer$")).click()
+    window.find("button", re.compile(r"^Wird installiert … \d+ %$"))
+    s.wait(lambda: inhibits(s), "suspend held off")
+    assert [reason for _, _, reason, _ in inhibits(s)] == ["Software wird installiert"], inhibits(s)
+    window.find("button", "Zurück").click()
+    s.unfocus()
+    s.wait(lambda: notifications(s), "a notification", timeout=20)
+    [[_, _, notification]] = notifications(s)
+    assert notification["title"] == "Cinderreel ist installiert", notification
+
+
+@scenario
+def the_command_lines_help_speaks_german(s):
+    s.use_locale(GERMAN)
+    status, out, _ = s.run_store_output("--help")
+    assert status == 0, out
+    for text in ("Die Version anzeigen und beenden", "[DATEI.flatpakref | flatpak+https://ADRESSE]"):
+        assert text in out, out
