@@ -8,7 +8,7 @@ import re
 from harness import scenario
 import system_view
 from system_view import dialog, press_row, row
-from test_app_actions import addon_button, resize
+from test_app_actions import addon_button, resize, scroll_into_sight
 from test_desktop import inhibits, notifications
 from test_explore import open_cell
 from test_library import HOLLOWTIDE_FAILURE, seed
@@ -31,12 +31,15 @@ def start(s, seeded=False):
     return window
 
 
-def shots(s, window, name):
+def shots(s, window, name, sight=None):
     """The screen at each width once the page has been laid out for it, with
-    nothing reaching past the window; the window is left at the narrow one."""
+    nothing reaching past the window, and scrolled to the node sight gives;
+    the window is left at the narrow one."""
     for width in WIDTHS:
         resize(s, window, width)
         s.wait(lambda: not beyond_the_window(window), f"{name} to fit {width} pixels")
+        if sight:
+            scroll_into_sight(s, window, sight())
         s.screenshot(f"{name}-{width}")
 
 
@@ -47,16 +50,9 @@ def open_tab(s, window, name):
 
 
 def search(s, window, query):
-    """Runs query in the search bar, in place of what it held."""
-    shown = window.find_all("entry", "Pakete durchsuchen …")
-    if not (shown and shown[0].focused):
-        if shown:
-            s.press("<Control>f")  # closes the bar, which the next press opens with the focus in it
-            s.wait(lambda: not window.has("entry", "Pakete durchsuchen …"), "the search bar to close")
-        s.press("<Control>f")
+    s.press("<Control>f")
     entry = window.find("entry", "Pakete durchsuchen …")
     s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
-    s.press("<Control>a")
     s.type(query)
     s.wait(lambda: entry.text == query, "the typed query")
     s.press("Return")
@@ -90,16 +86,6 @@ def explore_a_category_and_an_app_page_speak_german(s):
     resize(s, window, 1100)
     window.find("button", "Zurück").click()
 
-    search(s, window, "tide")
-    window.find("table cell", "Hollowtide Radio")
-    shots(s, window, "search")
-    resize(s, window, 1100)
-    search(s, window, "zzzz")
-    window.find("label", "Keine Treffer")
-    window.find("label", "Versuchen Sie eine andere Suchanfrage.")
-    shots(s, window, "search-no-matches")
-    resize(s, window, 1100)
-
     open_app(s, window, "tectonica", "Tectonica")
     window.find("label", "von Tectonica")
     for label in ("Lizenz", "Quelle", "Downloads/Monat", "Neuigkeiten"):
@@ -118,6 +104,20 @@ def explore_a_category_and_an_app_page_speak_german(s):
     window.find("toggle button", "Quelle wählen").click()
     window.find("button", "flatpak · earth.tectonica.Tectonica · dieser Benutzer")
     s.screenshot("app-page-install-menu-360")
+
+
+@scenario(timeout=60)
+def search_results_and_no_matches_speak_german(s):
+    s.start_daemons()
+    # Each from a fresh start, where Ctrl+F opens the bar with the focus in it.
+    for query, shown, name in (("tide", ("table cell", "Hollowtide Radio"), "search"),
+                               ("zzzz", ("label", "Versuchen Sie eine andere Suchanfrage."), "search-no-matches")):
+        window = s.start_store(locale=GERMAN)
+        window.find("label", "Kategorien durchstöbern")
+        search(s, window, query)
+        window.find(*shown)
+        shots(s, window, name)
+        s.stop("store")
 
 
 @scenario(timeout=90)
@@ -196,6 +196,8 @@ def the_preferences_and_the_clean_up_question_speak_german(s):
     activate_by_keyboard(s, prefs.find("list item", "Speicherplatz freigeben"))
     question = window.find("alert", "Speicherplatz freigeben?")
     question.find("button", "Aufräumen")
+    # The kept history's choice, under its row's title where it has room.
+    question.find("combo box", "Alte Versionen entfernen").find("label", re.compile("^Älter als "))
     shots(s, window, "clean-up-question")
     question.find("button", "Abbrechen").click()
     assert "Clean" not in s.members("user") + s.members("system")
@@ -228,8 +230,7 @@ def the_add_ons_speak_german_on_the_page_and_in_their_dialog(s):
     window = start(s)
     open_app(s, window, "pinegrain", "Pinegrain")
     window.find("label", "Erweiterungen")
-    addon_button(window, "Raw Developer", "Installieren")
-    shots(s, window, "app-page-addons")
+    shots(s, window, "app-page-addons", lambda: addon_button(window, "Raw Developer", "Installieren"))
     resize(s, window, 1100)
     window.find("button", "Zurück").click()
     window.find("button", "Erweiterungen verwalten (3)").click()
