@@ -252,10 +252,16 @@ def the_shortcuts_window_and_the_main_menu_speak_german(s):
     shots(s, window, "shortcuts")
     s.press("Escape")
     s.wait(lambda: not window.has("dialog", "Tastenkürzel"), "the shortcuts window to close")
-    resize(s, window, 1100)
-    window.find("toggle button", "Hauptmenü").click()
-    window.find("menu", "Hauptmenü")
-    shots(s, window, "main-menu")
+    # A popover closes as its window changes size: opened anew at each width.
+    for width in WIDTHS:
+        resize(s, window, width)
+        window.find("toggle button", "Hauptmenü").click()
+        menu = window.find("menu", "Hauptmenü")
+        s.wait(lambda: len(menu.find_all("menu item")) == 3, "the main menu's items")
+        s.wait(lambda: not beyond_the_window(window), f"the main menu to fit {width} pixels")
+        s.screenshot(f"main-menu-{width}")
+        s.press("Escape")
+        s.wait(lambda: not window.has("menu", "Hauptmenü"), "the main menu to close")
 
 
 @scenario(timeout=60)
