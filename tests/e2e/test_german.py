@@ -10,7 +10,7 @@ import system_view
 from system_view import dialog, press_row, row
 from test_app_actions import addon_button, resize, scroll_into_sight
 from test_desktop import inhibits, notifications
-from test_explore import open_cell
+from test_explore import open_cell, search as explore_search
 from test_library import HOLLOWTIDE_FAILURE, seed
 from test_preferences import activate_by_keyboard
 from test_start import paint_flatpakref
@@ -50,11 +50,7 @@ def open_tab(s, window, name):
 
 
 def search(s, window, query):
-    s.press("<Control>f")
-    entry = window.find("entry", "Pakete durchsuchen …")
-    s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
-    s.type(query)
-    s.wait(lambda: entry.text == query, "the typed query")
+    explore_search(s, window, query, placeholder="Pakete durchsuchen …")
     s.press("Return")
 
 
