@@ -12,9 +12,9 @@ def open_cell(s, cell):
     pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
 
 
-def search(s, window, text):
+def search(s, window, text, placeholder="Search packages..."):
     s.press("<Control>f")
-    entry = window.find("entry", "Search packages...")
+    entry = window.find("entry", placeholder)
     s.wait(lambda: entry.focused, "the keyboard focus in the search entry")
     s.type(text)
     s.wait(lambda: entry.text == text, "the typed query")

@@ -126,6 +126,10 @@ def the_installed_program_is_complete_and_runs(s):
     for kind in ("application/vnd.flatpak.ref", "x-scheme-handler/flatpak+https"):
         assert kind in mime, f"the desktop file does not take {kind}: {mime}"
     assert entry["Icon"] == APP_ID and entry["Exec"].split()[0] == "marrowdale-store", dict(entry)
+    # Every language of the build reaches the installed desktop file and metainfo.
+    untranslated = [f"{key}[{lang}]" for key in ("Name", "Comment", "Keywords") for lang in languages()
+                    if f"{key}[{lang}]" not in entry]
+    assert not untranslated, f"the installed desktop file lacks {untranslated}"
     # The overview's search starts the store by its bus name, through the
     # D-Bus service, which runs the installed program without a window.
     provider = desktop_entry(share / "gnome-shell/search-providers" / f"{APP_ID}.search-provider.ini",
@@ -146,6 +150,10 @@ def the_installed_program_is_complete_and_runs(s):
     schemes = sorted(c.get("scheme_preference") for c in component.findall("branding/color[@type='primary']"))
     assert schemes == ["dark", "light"], f"branding colours for {schemes}"
     assert component.findtext("launchable") == desktop.name, "the metainfo launches another desktop file"
+    lang_of = "{http://www.w3.org/XML/1998/namespace}lang"
+    for tag in ("name", "summary", "description/p", "screenshots/screenshot/caption"):
+        present = {element.get(lang_of) for element in component.findall(tag)}
+        assert set(languages()) <= present, f"the installed metainfo's <{tag}> is in {present}"
 
     # Started from where it was installed, with its data where the desktop looks.
     s.env["XDG_DATA_DIRS"] = f"{share}:{s.env.get('XDG_DATA_DIRS') or '/usr/local/share:/usr/share'}"

@@ -439,7 +439,7 @@ def cleaning_up_writes_the_history_to_both_daemons_before_cleaning_and_cancel_ca
 
     alert = free_up_space(s, window, dialog)
     history = alert.find("combo box", "Remove rollback history")
-    press_on(history)
+    activate_by_keyboard(s, history)
     s.wait(lambda: window.has("label", "Older than 3 months"), "the choices")
     choose(s, window, HISTORY, "Older than 4 weeks")
     alert.find("label", "Older than 4 weeks")

@@ -80,10 +80,14 @@ void presentCleanUp(PageHost& host, std::shared_ptr<PreferencesState> state, std
                                     _("The current setting could not be read; it stays as it is."));
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), unread);
     } else if (group != nullptr) {
+        // The choice reads as the row's subtitle, which wraps, and the
+        // explanation stands above the row: beside a wrapped title the
+        // choice at the row's end had room for a word or two.
+        adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(group),
+                                              _("Previous versions of your Nix profiles, kept for rolling back."));
         row = ADW_COMBO_ROW(adw_combo_row_new());
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Remove rollback history"));
-        adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
-                                    _("Previous versions of your Nix profiles, kept for rolling back."));
+        adw_combo_row_set_use_subtitle(row, TRUE);
         GtkStringList* model = gtk_string_list_new(nullptr);
         for (const auto& choice : *choices) gtk_string_list_append(model, choice.label.c_str());
         adw_combo_row_set_model(row, G_LIST_MODEL(model));

@@ -26,8 +26,10 @@ AdwActionRow* plainRow(const char* title) {
 }
 
 GtkLabel* statusLabel() {
-    // Wraps in a narrow window, so that the row's title keeps its words.
+    // Wraps in a narrow window, so that the row's title keeps its words, and
+    // only there: it asks for the width of its words on one line.
     GtkWidget* label = textLabel("", {.classes = {"dim-label"}, .xalign = 1, .wrap = true});
+    gtk_label_set_natural_wrap_mode(GTK_LABEL(label), GTK_NATURAL_WRAP_NONE);
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
     gtk_widget_set_visible(label, FALSE);
     return GTK_LABEL(label);
