@@ -1,17 +1,22 @@
-// The library page with 1,000 installed apps, each figure against a baseline
-// measured in the same run, and one table of the ratios at the end:
+// The library page with 2,000 installed apps and 300 updates (a machine used
+// for years), each figure against a baseline measured in the same run, and
+// one table of the ratios at the end:
 //
 //   build/default/bench/bench-library
 //
 // - ShowInstalled/CachedIcons (icon addresses whose files the icon cache
 //   holds) against ShowInstalled/IconNames (the same rows, icons by name);
-// - FilterKeystroke (a filter matching 10 of 1,000) against BuildTenRows;
+// - FilterKeystroke (a filter matching 10 of 2,000) against BuildTenRows;
 // - SortInstalled (10,000 packages by name) against StableSortPrecomputed;
 // - ProgressEvents (200 operations × 50 events as task rows) against
 //   BareProgressBars (the same fraction updates on 200 bars);
 // - TypingInFilter: the longest main-loop iteration while a filter is typed
 //   and deleted key by key on a shown window, each keystroke followed until
-//   both lists show every row it matches, against a fixed bound.
+//   both lists show every row it matches, against a fixed bound;
+// - SortingInSight: the same while the order goes from name to size and
+//   back, each change followed until the list shows the new first app.
+// Beside each longest iteration, the longest stall a 5 ms main-loop timer
+// saw (TickWatch): the gap a person would notice, in real time.
 //
 // The table compares the main thread's CPU time (Google Benchmark's "CPU"
 // column): the work a person waits for, and steady on a machine busy with
@@ -38,6 +43,7 @@
 #include "support/run_main_until.hpp"
 #include "support/temp_dir.hpp"
 #include "support/virtual_display.hpp"
+#include "tick_watch.hpp"
 #include "ui/library/library_page.hpp"
 
 namespace store {
@@ -45,7 +51,8 @@ namespace {
 
 using testing::FakeHost;
 
-constexpr int InstalledApps = 1000;
+constexpr int InstalledApps = 2000;
+constexpr int PendingUpdates = 300;
 constexpr int Operations = 200;
 constexpr int EventsPerOperation = 50;
 
@@ -309,27 +316,53 @@ std::size_t shownRows(GtkListBox* list) {
     }
     return shown;
 }
+std::size_t shownInstalled(ui::LibraryPage& page) {
+    return shownRows(page.installedList());
+}
+std::size_t shownUpdates(ui::LibraryPage& page) {
+    return shownRows(page.updatesList());
+}
+// The row key of the first installed app shown.
+std::string firstInstalled(ui::LibraryPage& page) {
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(page.installedList())); row != nullptr;
+         row = gtk_widget_get_next_sibling(row)) {
+        if (gtk_widget_get_visible(row)) return gtk_widget_get_name(row);
+    }
+    return "";
+}
 
-// The page on a shown window with 1,000 installed apps and 200 updates; the
-// filter gets each keystroke as the entry reports it (after its own delay),
-// and each is followed until the lists show all it matches (the page may show
-// them over several frames) and that frame is painted.
-void TypingInFilter(benchmark::State& state) {
-    Page p;
+// The page on a shown window with 2,000 installed apps and 300 updates, every
+// icon decoded; false when the icons did not come.
+bool showLibrary(Page& p, std::vector<InstalledPackage>& installed, std::vector<UpdateInfo>& updates) {
     GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
     gtk_window_set_default_size(GTK_WINDOW(window), 1100, 800);
     adw_navigation_view_push(p.host.navigation(), adw_navigation_page_new(p.page.widget(), "Library"));
     gtk_window_present(GTK_WINDOW(window));
-    auto installed = library(InstalledApps, true);
+    installed = library(InstalledApps, true);
     cacheIcons(p.host.icons(), installed);
     p.page.showInstalled(RequestTokens::None, installed);
-    auto updates = pending(installed, Operations);
+    updates = pending(installed, PendingUpdates);
     p.page.showUpdates(RequestTokens::None, updates);
-    if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
-        state.SkipWithError("the icons were not decoded");
-        return;
-    }
+    if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) return false;
     iterateUntilPainted(window, [] { return true; });
+    return true;
+}
+
+void reportLongest(benchmark::State& state, const Longest& longest, const testing::TickWatch& watch) {
+    state.counters["longest_iteration_cpu_ms"] = longest.cpu;
+    state.counters["longest_iteration_real_ms"] = longest.real;
+    state.counters["longest_stall_ms"] = watch.longestMs();
+}
+
+// The filter gets each keystroke as the entry reports it (after its own
+// delay), and each is followed until the lists show all it matches (the
+// page may show them over several frames) and that frame is painted.
+void TypingInFilter(benchmark::State& state) {
+    Page p;
+    std::vector<InstalledPackage> installed;
+    std::vector<UpdateInfo> updates;
+    if (!showLibrary(p, installed, updates)) return state.SkipWithError("the icons were not decoded");
+    GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
 
     bool reported = false;
     gulong handler = g_signal_connect_swapped(p.page.searchEntry(), "search-changed",
@@ -339,21 +372,47 @@ void TypingInFilter(benchmark::State& state) {
         gtk_editable_set_text(GTK_EDITABLE(p.page.searchEntry()), text.c_str());
         std::size_t installedShown = matching(installed, text), updatesShown = matching(updates, text);
         return iterateUntilPainted(window, [&] {
-            return reported && shownRows(p.page.installedList()) == installedShown &&
-                   shownRows(p.page.updatesList()) == updatesShown;
+            return reported && shownInstalled(p.page) == installedShown && shownUpdates(p.page) == updatesShown;
         });
     };
     const std::string typed = "group017";
     Longest longest;
+    testing::TickWatch watch;
     for (auto _ : state) {
         for (std::size_t n = 1; n <= typed.size(); ++n) longest.add(keystroke(typed.substr(0, n)));
         for (std::size_t n = typed.size(); n-- > 0;) longest.add(keystroke(typed.substr(0, n)));
     }
     g_signal_handler_disconnect(p.page.searchEntry(), handler);
-    state.counters["longest_iteration_cpu_ms"] = longest.cpu;
-    state.counters["longest_iteration_real_ms"] = longest.real;
+    reportLongest(state, longest, watch);
 }
 BENCHMARK(TypingInFilter)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The order goes from name to size and back, each change followed until the
+// list starts with the app that order puts first and that frame is painted.
+void SortingInSight(benchmark::State& state) {
+    Page p;
+    std::vector<InstalledPackage> installed;
+    std::vector<UpdateInfo> updates;
+    if (!showLibrary(p, installed, updates)) return state.SkipWithError("the icons were not decoded");
+    GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
+    auto names = ui::sortNames(installed);
+    auto firstKey = [&](ui::LibrarySort sort) {
+        const InstalledPackage& first = installed[ui::installedOrder(installed, names, sort).front()];
+        return ui::installedRowKey(first.Backend, first.Scope, first.ID);
+    };
+    auto sortBy = [&](ui::LibrarySort sort) {
+        p.page.setSort(sort);
+        return iterateUntilPainted(window, [&, key = firstKey(sort)] { return firstInstalled(p.page) == key; });
+    };
+    Longest longest;
+    testing::TickWatch watch;
+    for (auto _ : state) {
+        longest.add(sortBy(ui::LibrarySort::Size));
+        longest.add(sortBy(ui::LibrarySort::Name));
+    }
+    reportLongest(state, longest, watch);
+}
+BENCHMARK(SortingInSight)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // What the table compares: a measure against its baseline, or a counter of
 // one benchmark against a fixed bound.
@@ -364,8 +423,8 @@ struct Ratio {
     double aim;  // 0: no aim, the figure is for reading
 };
 const Ratio Ratios[] = {
-    {"show 1,000: cached icons / icon names", "ShowInstalled/CachedIcons", "ShowInstalled/IconNames", 0},
-    {"keystroke matching 10 of 1,000 / 10 rows built", "FilterKeystroke", "BuildTenRows", 3},
+    {"show 2,000: cached icons / icon names", "ShowInstalled/CachedIcons", "ShowInstalled/IconNames", 0},
+    {"keystroke matching 10 of 2,000 / 10 rows built", "FilterKeystroke", "BuildTenRows", 3},
     {"sort 10,000 / stable sort on keys", "SortInstalled", "StableSortPrecomputed", 1.5},
     {"200 ops x 50 events / bare progress bars", "ProgressEvents", "BareProgressBars", 0},
 };
@@ -378,6 +437,10 @@ struct Bound {
 const Bound Bounds[] = {
     {"longest main-loop iteration typing, CPU ms", "TypingInFilter", "longest_iteration_cpu_ms", 50},
     {"longest main-loop iteration typing, real ms", "TypingInFilter", "longest_iteration_real_ms", 0},
+    {"longest main-loop stall typing, ms", "TypingInFilter", "longest_stall_ms", 50},
+    {"longest main-loop iteration sorting, CPU ms", "SortingInSight", "longest_iteration_cpu_ms", 50},
+    {"longest main-loop iteration sorting, real ms", "SortingInSight", "longest_iteration_real_ms", 0},
+    {"longest main-loop stall sorting, ms", "SortingInSight", "longest_stall_ms", 50},
 };
 
 // Google Benchmark's own lines, then the table.
