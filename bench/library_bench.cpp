@@ -5,8 +5,10 @@
 //   build/default/bench/bench-library
 //
 // - ShowInstalled/CachedIcons (icon addresses whose files the icon cache
-//   holds) against ShowInstalled/IconNames (the same rows, icons by name);
-// - FilterKeystroke (a filter matching 10 of 2,000) against BuildTenRows;
+//   holds) against ShowInstalled/IconNames (the same rows, icons by name),
+//   each until the first screenful is drawn;
+// - FilterKeystroke (a filter matching 10 of 2,000) against BuildTenRows,
+//   both until drawn;
 // - SortInstalled (10,000 packages by name) against StableSortPrecomputed;
 // - ProgressEvents (200 operations × 50 events as task rows) against
 //   BareProgressBars (the same fraction updates on 200 bars);
@@ -101,17 +103,67 @@ void cacheIcons(ui::IconCache& cache, const std::vector<InstalledPackage>& packa
     }
 }
 
+// The page on a shown window: the list makes widgets for the rows in sight.
 struct Page {
     FakeHost host;
     ui::LibraryPage page{host};
-    Page() { g_object_ref_sink(page.widget()); }
+    Page() {
+        g_object_ref_sink(page.widget());
+        gtk_window_set_default_size(host.gtkWindow(), 1100, 800);
+        adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Library"));
+        gtk_window_present(host.gtkWindow());
+    }
     ~Page() {
         GtkWidget* widget = page.widget();
         g_object_unref(widget);
     }
 };
 
-// Two versions of a list whose packages all differ, so each show builds every row.
+using Clock = std::chrono::steady_clock;
+
+// The main thread's CPU time in milliseconds.
+double threadMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Longest {
+    double cpu = 0;   // the main thread's CPU time of the longest iteration
+    double real = 0;  // the longest real time of an iteration
+    void add(const Longest& other) {
+        cpu = std::max(cpu, other.cpu);
+        real = std::max(real, other.real);
+    }
+};
+
+// Runs the main loop without waiting until done() holds and a frame was
+// painted after that; gives the longest single iteration.
+Longest iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    bool painted = false;
+    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                                              &painted);
+    Longest longest;
+    bool wasDone = false;
+    while (!wasDone || !painted) {
+        if (!wasDone && done()) {
+            wasDone = true;
+            painted = false;
+            gtk_widget_queue_draw(window);
+        }
+        // Not blocking: time spent waiting for the next event is no stall.
+        auto start = Clock::now();
+        double cpuStart = threadMillis();
+        g_main_context_iteration(nullptr, FALSE);
+        longest.add({.cpu = threadMillis() - cpuStart,
+                     .real = std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
+    }
+    g_signal_handler_disconnect(clock, handler);
+    return longest;
+}
+
+// Two versions of a list whose packages all differ, so each show fills every row in sight anew.
 std::array<std::vector<InstalledPackage>, 2> versions(int count, bool iconAddresses) {
     auto first = library(count, iconAddresses);
     auto second = first;
@@ -119,30 +171,55 @@ std::array<std::vector<InstalledPackage>, 2> versions(int count, bool iconAddres
     return {first, second};
 }
 
-// Whether every installed row shows a picture rather than an icon name.
-bool allIconsShown(ui::LibraryPage& page) {
-    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(page.installedList())); row != nullptr;
-         row = gtk_widget_get_next_sibling(row)) {
-        GtkWidget* box = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
-        GtkWidget* icon = box != nullptr ? gtk_widget_get_first_child(box) : nullptr;
-        if (!GTK_IS_IMAGE(icon) || gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE) return false;
+// The key of each installed app the list shows, once the filter and the order are done.
+std::vector<std::string> shownKeys(ui::LibraryPage& page) {
+    std::vector<std::string> keys;
+    if (!page.settled()) return keys;
+    GListModel* model = page.installedShown();
+    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+        auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+        keys.push_back(std::get<ui::InstalledEntry>(ui::libraryRow(item.get())).key);
+    }
+    return keys;
+}
+
+// Whether the list is done and its first installed rows are in sight, each
+// with its icon when icons is set.
+bool drawn(ui::LibraryPage& page, bool icons = false) {
+    auto keys = shownKeys(page);
+    if (!page.settled()) return false;
+    for (std::size_t i = 0; i < std::min<std::size_t>(keys.size(), 4); ++i) {
+        GtkWidget* row = page.installedRowInSight(keys[i]);
+        if (row == nullptr) return false;
+        GtkWidget* icon = gtk_widget_get_first_child(gtk_widget_get_first_child(row));
+        if (icons && (!GTK_IS_IMAGE(icon) || gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE)) {
+            return false;
+        }
     }
     return true;
 }
 
-// Icons decoded once are not decoded again for a new page's rows.
+GtkWidget* windowOf(Page& p) {
+    return GTK_WIDGET(p.host.gtkWindow());
+}
+
+// A new list of 2,000 until its first screenful is drawn; icons decoded once
+// are not decoded again.
 void ShowInstalled(benchmark::State& state, bool cachedIcons) {
     Page p;
     auto lists = versions(InstalledApps, cachedIcons);
     if (cachedIcons) cacheIcons(p.host.icons(), lists[0]);
     p.page.showInstalled(RequestTokens::None, lists[1]);
-    // Every icon decoded before the timing starts, and no decoding left running beside it.
-    if (cachedIcons && !testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) {
-        state.SkipWithError("the icons were not decoded");
+    // The icons in sight decoded before the timing starts, and no decoding left running beside it.
+    if (!testing::runMainUntil([&] { return drawn(p.page, cachedIcons); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the list was not drawn");
         return;
     }
     std::size_t n = 0;
-    for (auto _ : state) p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
+    for (auto _ : state) {
+        p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
+        iterateUntilPainted(windowOf(p), [&] { return drawn(p.page, cachedIcons); });
+    }
     testing::drainMainLoop();
 }
 BENCHMARK_CAPTURE(ShowInstalled, IconNames, false)->Unit(benchmark::kMillisecond);
@@ -153,23 +230,29 @@ void type(ui::LibraryPage& page, const char* text) {
     g_signal_emit_by_name(page.searchEntry(), "search-changed");
 }
 
-// One keystroke each: from ten shown apps to ten others.
+// One keystroke each, until drawn: from ten shown apps to ten others.
 void FilterKeystroke(benchmark::State& state) {
     Page p;
     p.page.showInstalled(RequestTokens::None, library(InstalledApps, false));
+    iterateUntilPainted(windowOf(p), [&] { return drawn(p.page); });
     bool odd = false;
     for (auto _ : state) {
         type(p.page, odd ? "group017" : "group018");
+        iterateUntilPainted(windowOf(p), [&] { return drawn(p.page); });
         odd = !odd;
     }
 }
 BENCHMARK(FilterKeystroke)->Unit(benchmark::kMicrosecond);
 
+// A list of ten, until drawn.
 void BuildTenRows(benchmark::State& state) {
     Page p;
     auto lists = versions(10, false);
     std::size_t n = 0;
-    for (auto _ : state) p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
+    for (auto _ : state) {
+        p.page.showInstalled(RequestTokens::None, lists[n++ % 2]);
+        iterateUntilPainted(windowOf(p), [&] { return drawn(p.page); });
+    }
 }
 BENCHMARK(BuildTenRows)->Unit(benchmark::kMicrosecond);
 
@@ -237,50 +320,6 @@ void BareProgressBars(benchmark::State& state) {
 }
 BENCHMARK(BareProgressBars)->Unit(benchmark::kMillisecond);
 
-using Clock = std::chrono::steady_clock;
-
-// The main thread's CPU time in milliseconds.
-double threadMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-struct Longest {
-    double cpu = 0;   // the main thread's CPU time of the longest iteration
-    double real = 0;  // the longest real time of an iteration
-    void add(const Longest& other) {
-        cpu = std::max(cpu, other.cpu);
-        real = std::max(real, other.real);
-    }
-};
-
-// Runs the main loop without waiting until done() holds and a frame was
-// painted after that; gives the longest single iteration.
-Longest iterateUntilPainted(GtkWidget* window, const std::function<bool()>& done) {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    bool painted = false;
-    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                                              &painted);
-    Longest longest;
-    bool wasDone = false;
-    while (!wasDone || !painted) {
-        if (!wasDone && done()) {
-            wasDone = true;
-            painted = false;
-            gtk_widget_queue_draw(window);
-        }
-        // Not blocking: time spent waiting for the next event is no stall.
-        auto start = Clock::now();
-        double cpuStart = threadMillis();
-        g_main_context_iteration(nullptr, FALSE);
-        longest.add({.cpu = threadMillis() - cpuStart,
-                     .real = std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
-    }
-    g_signal_handler_disconnect(clock, handler);
-    return longest;
-}
-
 std::vector<UpdateInfo> pending(const std::vector<InstalledPackage>& installed, int count) {
     std::vector<UpdateInfo> updates;
     for (int n = 0; n < count; ++n) {
@@ -308,42 +347,28 @@ std::size_t matching(const std::vector<UpdateInfo>& updates, const std::string& 
     });
 }
 
-std::size_t shownRows(GtkListBox* list) {
-    std::size_t shown = 0;
-    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(list)); row != nullptr;
-         row = gtk_widget_get_next_sibling(row)) {
-        shown += gtk_widget_get_visible(row) ? 1 : 0;
-    }
-    return shown;
-}
 std::size_t shownInstalled(ui::LibraryPage& page) {
-    return shownRows(page.installedList());
+    return page.settled() ? g_list_model_get_n_items(page.installedShown()) : SIZE_MAX;
 }
 std::size_t shownUpdates(ui::LibraryPage& page) {
-    return shownRows(page.updatesList());
+    return page.settled() ? g_list_model_get_n_items(page.updatesShown()) : SIZE_MAX;
 }
-// The row key of the first installed app shown.
+// The row key of the first installed app shown, once it is drawn.
 std::string firstInstalled(ui::LibraryPage& page) {
-    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(page.installedList())); row != nullptr;
-         row = gtk_widget_get_next_sibling(row)) {
-        if (gtk_widget_get_visible(row)) return gtk_widget_get_name(row);
-    }
-    return "";
+    auto keys = shownKeys(page);
+    return !keys.empty() && drawn(page) ? keys.front() : "";
 }
 
 // The page on a shown window with 2,000 installed apps and 300 updates, every
 // icon decoded; false when the icons did not come.
 bool showLibrary(Page& p, std::vector<InstalledPackage>& installed, std::vector<UpdateInfo>& updates) {
-    GtkWidget* window = GTK_WIDGET(p.host.gtkWindow());
-    gtk_window_set_default_size(GTK_WINDOW(window), 1100, 800);
-    adw_navigation_view_push(p.host.navigation(), adw_navigation_page_new(p.page.widget(), "Library"));
-    gtk_window_present(GTK_WINDOW(window));
+    GtkWidget* window = windowOf(p);
     installed = library(InstalledApps, true);
     cacheIcons(p.host.icons(), installed);
     p.page.showInstalled(RequestTokens::None, installed);
     updates = pending(installed, PendingUpdates);
     p.page.showUpdates(RequestTokens::None, updates);
-    if (!testing::runMainUntil([&] { return allIconsShown(p.page); }, std::chrono::seconds(60))) return false;
+    if (!testing::runMainUntil([&] { return drawn(p.page, true); }, std::chrono::seconds(60))) return false;
     iterateUntilPainted(window, [] { return true; });
     return true;
 }
@@ -372,7 +397,8 @@ void TypingInFilter(benchmark::State& state) {
         gtk_editable_set_text(GTK_EDITABLE(p.page.searchEntry()), text.c_str());
         std::size_t installedShown = matching(installed, text), updatesShown = matching(updates, text);
         return iterateUntilPainted(window, [&] {
-            return reported && shownInstalled(p.page) == installedShown && shownUpdates(p.page) == updatesShown;
+            return reported && shownInstalled(p.page) == installedShown && shownUpdates(p.page) == updatesShown &&
+                   drawn(p.page);
         });
     };
     const std::string typed = "group017";
