@@ -171,27 +171,29 @@ std::array<std::vector<InstalledPackage>, 2> versions(int count, bool iconAddres
     return {first, second};
 }
 
-// The key of each installed app the list shows, once the filter and the order are done.
-std::vector<std::string> shownKeys(ui::LibraryPage& page) {
-    std::vector<std::string> keys;
-    if (!page.settled()) return keys;
-    GListModel* model = page.installedShown();
-    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
-        auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-        keys.push_back(std::get<ui::InstalledEntry>(ui::libraryRow(item.get())).key);
-    }
-    return keys;
+// The key of the installed app the list shows at position.
+std::string shownKey(ui::LibraryPage& page, guint position) {
+    auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(page.installedShown(), position)));
+    return item ? std::get<ui::InstalledEntry>(ui::libraryRow(item.get())).key : "";
 }
 
-// Whether the list is done and its first installed rows are in sight, each
-// with its icon when icons is set.
+// Whether the list is done and the first apps and updates of the page are
+// in sight, each with its icon when icons is set. Cheap: the loops that wait
+// for it look between main-loop iterations, where a stall is counted too.
 bool drawn(ui::LibraryPage& page, bool icons = false) {
-    auto keys = shownKeys(page);
     if (!page.settled()) return false;
-    for (std::size_t i = 0; i < std::min<std::size_t>(keys.size(), 4); ++i) {
-        GtkWidget* row = page.installedRowInSight(keys[i]);
-        if (row == nullptr) return false;
-        GtkWidget* icon = gtk_widget_get_first_child(gtk_widget_get_first_child(row));
+    auto* rows = G_LIST_MODEL(gtk_list_view_get_model(page.listView()));
+    std::size_t checked = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(rows) && checked < 4; ++i) {
+        auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(rows, i)));
+        const ui::LibraryRow& row = ui::libraryRow(item.get());
+        GtkWidget* widget = nullptr;
+        if (const auto* entry = std::get_if<ui::InstalledEntry>(&row)) widget = page.installedRowInSight(entry->key);
+        if (const auto* entry = std::get_if<ui::UpdateEntry>(&row)) widget = page.updateRowInSight(entry->key);
+        if (std::holds_alternative<ui::KeptRow>(row)) continue;
+        if (widget == nullptr) return false;
+        ++checked;
+        GtkWidget* icon = gtk_widget_get_first_child(gtk_widget_get_first_child(widget));
         if (icons && (!GTK_IS_IMAGE(icon) || gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE)) {
             return false;
         }
@@ -355,8 +357,7 @@ std::size_t shownUpdates(ui::LibraryPage& page) {
 }
 // The row key of the first installed app shown, once it is drawn.
 std::string firstInstalled(ui::LibraryPage& page) {
-    auto keys = shownKeys(page);
-    return !keys.empty() && drawn(page) ? keys.front() : "";
+    return drawn(page) ? shownKey(page, 0) : "";
 }
 
 // The page on a shown window with 2,000 installed apps and 300 updates, every
@@ -392,16 +393,22 @@ void TypingInFilter(benchmark::State& state) {
     bool reported = false;
     gulong handler = g_signal_connect_swapped(p.page.searchEntry(), "search-changed",
                                               G_CALLBACK(+[](bool* flag) { *flag = true; }), &reported);
+    // What each keystroke shows, counted before the watch starts.
+    const std::string typed = "group017";
+    std::map<std::string, std::pair<std::size_t, std::size_t>> expected;
+    for (std::size_t n = 0; n <= typed.size(); ++n) {
+        std::string text = typed.substr(0, n);
+        expected[text] = {matching(installed, text), matching(updates, text)};
+    }
     auto keystroke = [&](const std::string& text) {
         reported = false;
         gtk_editable_set_text(GTK_EDITABLE(p.page.searchEntry()), text.c_str());
-        std::size_t installedShown = matching(installed, text), updatesShown = matching(updates, text);
+        auto [installedShown, updatesShown] = expected.at(text);
         return iterateUntilPainted(window, [&] {
             return reported && shownInstalled(p.page) == installedShown && shownUpdates(p.page) == updatesShown &&
                    drawn(p.page);
         });
     };
-    const std::string typed = "group017";
     Longest longest;
     testing::TickWatch watch;
     for (auto _ : state) {

@@ -5,7 +5,7 @@ import re
 import shutil
 from pathlib import Path
 
-from harness import scenario
+from harness import Failure, scenario
 from test_app_actions import addon_button, calls_of, tidewater_marks_its_installed_release
 from test_explore import open_cell
 
@@ -50,6 +50,39 @@ def rows(window, name=None):
     return found
 
 
+def the_list(window):
+    """The library's list: updates, tasks and installed apps, one scrolled column."""
+    return window.find("list")
+
+
+def rows_through(s, window, keep):
+    """What keep gives for each row of the whole list (None: left out), from
+    its top to its end, scrolled through as a person would: the list has
+    nodes only for the rows near what is in sight. Rows are told apart by
+    their texts."""
+    within, seen = the_list(window), {}
+
+    def turn(down):
+        """One turn of the wheel; False once the list no longer moves."""
+        shown = tuple(row.name for row in rows(within))
+        s.turn_wheel(within, down=down)
+        try:
+            s.wait(lambda: tuple(row.name for row in rows(within)) != shown, "the list to move", timeout=1)
+            return True
+        except Failure:
+            return False
+
+    while turn(down=False):
+        pass
+    while True:
+        for row in rows(within):
+            value = keep(row)
+            if value is not None:
+                seen.setdefault(tuple(label.text for label in row.find_all("label")), value)
+        if not turn(down=True):
+            return list(seen.values())
+
+
 def installed_rows(window):
     return [row for row in rows(window) if row.has("button", "Uninstall")]
 
@@ -76,11 +109,11 @@ def update_all_button(window):
 @scenario
 def the_headings_count_installed_apps_and_updates(s):
     window = start(s)
-    window.find("label", "19 Installed Apps")
     window.find("label", "Pending Updates · 8")
-    s.wait(lambda: len(installed_rows(window)) == 19, "19 installed rows")
-    assert len(update_rows(window)) == 8, f"{len(update_rows(window))} update rows"
     s.screenshot("library")
+    kinds = rows_through(s, window, lambda row: "installed" if row.has("button", "Uninstall") else
+                         "update" if row.has("button", "Update") else None)
+    assert kinds.count("installed") == 19 and kinds.count("update") == 8, kinds
 
 
 @scenario
@@ -116,8 +149,8 @@ def typing_a_filter_narrows_installed_and_update_rows_and_hides_tasks(s):
     assert not window.has("label", "Tasks"), "the tasks are hidden while filtering"
     s.press("<Control>a")
     s.press("BackSpace")
-    window.find("label", "19 Installed Apps")
     window.find("label", "Tasks")
+    s.scroll_to(the_list(window), "label", "19 Installed Apps")
 
 
 @scenario
@@ -143,13 +176,14 @@ def sorting_by_size_puts_the_largest_first(s):
 @scenario
 def uninstalling_removes_the_row_and_lists_the_task(s):
     window = start(s)
-    window.find("label", "19 Installed Apps")
-    row = window.find("list item", "Shelfmark")
+    window.find("label", "Pending Updates · 8")
+    row = s.scroll_to(the_list(window), "list item", "Shelfmark")
     row.find("button", "Uninstall").click()
     dialog = window.find("alert", "Uninstall Shelfmark?")
     dialog.find("button", "Uninstall").click()
+    s.scroll_to(the_list(window), "label", "18 Installed Apps")
+    s.scroll_to(the_list(window), "list item", "Removing io.shelfmark.Shelfmark · flatpak")
     wait_task(s, window, "Removing io.shelfmark.Shelfmark · flatpak", "Done")
-    window.find("label", "18 Installed Apps")
     s.wait(lambda: not [r for r in installed_rows(window) if r.name == "Shelfmark"], "the Shelfmark row to go")
 
 
@@ -163,7 +197,7 @@ def updating_one_app_removes_its_row(s):
     window.find("label", "Pending Updates · 7")
     s.wait(lambda: not update_rows(window, "Starlit Solitaire"), "the updated row to go")
     # The installed row shows the new version.
-    window.find("list item", "Starlit Solitaire").find("label", re.compile(r"^1\.9\.0"))
+    s.scroll_to(the_list(window), "list item", "Starlit Solitaire").find("label", re.compile(r"^1\.9\.0"))
 
 
 @scenario
