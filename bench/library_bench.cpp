@@ -16,7 +16,8 @@
 //   and deleted key by key on a shown window, each keystroke followed until
 //   both lists show every row it matches, against a fixed bound;
 // - SortingInSight: the same while the order goes from name to size and
-//   back, each change followed until the list shows the new first app.
+//   back with the installed apps in sight (the updates applied), each
+//   change followed until the list shows the new first app.
 // Beside each longest iteration, the longest stall a 5 ms main-loop timer
 // saw (TickWatch): the gap a person would notice, in real time.
 //
@@ -355,10 +356,6 @@ std::size_t shownInstalled(ui::LibraryPage& page) {
 std::size_t shownUpdates(ui::LibraryPage& page) {
     return page.settled() ? g_list_model_get_n_items(page.updatesShown()) : SIZE_MAX;
 }
-// The row key of the first installed app shown, once it is drawn.
-std::string firstInstalled(ui::LibraryPage& page) {
-    return drawn(page) ? shownKey(page, 0) : "";
-}
 
 // The page on a shown window with 2,000 installed apps and 300 updates, every
 // icon decoded; false when the icons did not come.
@@ -433,9 +430,13 @@ void SortingInSight(benchmark::State& state) {
         const InstalledPackage& first = installed[ui::installedOrder(installed, names, sort).front()];
         return ui::installedRowKey(first.Backend, first.Scope, first.ID);
     };
+    // The updates done, so that the installed apps are in sight, as a person sorting them sees them.
+    p.page.showUpdates(RequestTokens::None, {});
+    iterateUntilPainted(window, [&] { return drawn(p.page); });
     auto sortBy = [&](ui::LibrarySort sort) {
         p.page.setSort(sort);
-        return iterateUntilPainted(window, [&, key = firstKey(sort)] { return firstInstalled(p.page) == key; });
+        return iterateUntilPainted(window,
+                                   [&, key = firstKey(sort)] { return drawn(p.page) && shownKey(p.page, 0) == key; });
     };
     Longest longest;
     testing::TickWatch watch;

@@ -12,9 +12,9 @@
 // that finish apart. The column is one recycling list view over the sections
 // one after another (library_item.hpp): only the rows near what is in sight
 // have widgets, made or filled when they come near, so a library of
-// thousands costs what a few screenfuls do. The filter and the order run on
-// the installed and update models in steps (library_page_rows.cpp), so
-// typing in a long library stays smooth.
+// thousands costs what a few screenfuls do. The order of the installed apps
+// runs in steps, the filter in one pass over texts made once per app
+// (library_page_rows.cpp), so typing and sorting in a long library stay smooth.
 
 #include <gtk/gtk.h>
 
@@ -55,8 +55,8 @@ public:
     void openAppPage(const InstalledPackage& package);
 
     // What the tests look at. The shown models hold library items
-    // (library_item.hpp) in display order; the filter and the order reach
-    // them in steps, done once settled() holds.
+    // (library_item.hpp) in display order; a new order reaches them in
+    // steps, done once settled() holds.
     bool showsEmpty() const { return content_->state() == StatusStack::State::Empty; }
     GtkListView* listView() const { return list_; }
     GListModel* installedShown() const { return installedShown_.get(); }
@@ -184,6 +184,7 @@ private:
     // Rows in sight by key, so a change of state reaches the one on screen.
     std::map<std::string, InstalledView*> installedInSight_;
     std::map<std::string, UpdateView*> updatesInSight_;
+    bool toTopPosted_ = false;  // the list goes back to its top once its models settle
 
     bool loaded_ = false;
     RequestTokens installedRequests_;

@@ -5,7 +5,9 @@
 #include <glib/gi18n.h>
 
 #include <array>
+#include <utility>
 
+#include "base/main_loop.hpp"
 #include "base/signal.hpp"
 #include "ui/library/library_page.hpp"
 #include "ui/widgets/addon_list.hpp"
@@ -109,18 +111,22 @@ void LibraryPage::buildModels() {
         },
         hold(), drop)));
 
-    // Sorted first, then filtered: a keystroke filters a sorted list and sorts nothing.
+    // Sorted first, then filtered: a keystroke filters a sorted list and sorts
+    // nothing. The order runs in steps; the filters do not, as one pass over
+    // 2,000 prepared texts takes about a millisecond, while filtering in
+    // steps hands the list every row again at each keystroke, even one that
+    // hides nothing, and the list view fills each row in sight anew
+    // (bench/library_bench.cpp: 75 ms against 2 ms for such a keystroke).
     installedSorted_ = GObjectPtr<GtkSortListModel>::adopt(
         gtk_sort_list_model_new(shared(installedStore_.get()), GTK_SORTER(g_object_ref(installedSorter_.get()))));
     gtk_sort_list_model_set_incremental(installedSorted_.get(), TRUE);
-    auto filtered = [](gpointer model, GtkFilter* filter, bool incremental) {
-        GtkFilterListModel* out = gtk_filter_list_model_new(shared(model), GTK_FILTER(g_object_ref(filter)));
-        gtk_filter_list_model_set_incremental(out, incremental);
-        return GObjectPtr<GListModel>::adopt(G_LIST_MODEL(out));
+    auto filtered = [](gpointer model, GtkFilter* filter) {
+        return GObjectPtr<GListModel>::adopt(
+            G_LIST_MODEL(gtk_filter_list_model_new(shared(model), GTK_FILTER(g_object_ref(filter)))));
     };
-    installedShown_ = filtered(installedSorted_.get(), installedFilter_.get(), true);
-    updatesShown_ = filtered(updatesStore_.get(), updatesFilter_.get(), true);
-    tasksShown_ = filtered(tasksStore_.get(), tasksFilter_.get(), false);
+    installedShown_ = filtered(installedSorted_.get(), installedFilter_.get());
+    updatesShown_ = filtered(updatesStore_.get(), updatesFilter_.get());
+    tasksShown_ = filtered(tasksStore_.get(), tasksFilter_.get());
 
     auto slot = [] { return GObjectPtr<GListStore>::adopt(g_list_store_new(G_TYPE_OBJECT)); };
     updatesSlot_ = slot();
@@ -166,6 +172,21 @@ GtkWidget* LibraryPage::buildList() {
     gtk_widget_set_hexpand(scroller, TRUE);
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), clamp);
+
+    // A list view keeps its first row in sight where it is when rows come
+    // above it; a person at the top of the page (just opened, say) must see
+    // the updates that arrive after the installed apps, so the top stays the
+    // top: once the models are done changing, after the list followed them.
+    GtkAdjustment* offset = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    connectSignal(rows_.get(), "items-changed", alive_.guard([this, offset](GListModel*, guint, guint, guint) {
+                      if (gtk_adjustment_get_value(offset) > 0 || std::exchange(toTopPosted_, true)) return;
+                      postToMain(alive_.guard([this] {
+                          toTopPosted_ = false;
+                          if (g_list_model_get_n_items(rows_.get()) > 0) {
+                              gtk_list_view_scroll_to(list_, 0, GTK_LIST_SCROLL_NONE, nullptr);
+                          }
+                      }));
+                  }));
     return scroller;
 }
 
@@ -177,9 +198,7 @@ void LibraryPage::showKept(GListStore* slot, GObject* item, bool shown) {
 }
 
 bool LibraryPage::settled() const {
-    return gtk_filter_list_model_get_pending(GTK_FILTER_LIST_MODEL(installedShown_.get())) == 0 &&
-           gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 &&
-           gtk_filter_list_model_get_pending(GTK_FILTER_LIST_MODEL(updatesShown_.get())) == 0;
+    return gtk_sort_list_model_get_pending(installedSorted_.get()) == 0;
 }
 
 GtkWidget* LibraryPage::installedRowInSight(const std::string& key) const {
