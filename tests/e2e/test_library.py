@@ -3,6 +3,8 @@ and tasks."""
 
 import re
 import shutil
+import subprocess
+import sys
 from pathlib import Path
 
 from harness import Failure, scenario
@@ -10,6 +12,7 @@ from test_app_actions import addon_button, calls_of, tidewater_marks_its_install
 from test_explore import open_cell
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
+LONG_LIBRARY = Path(__file__).resolve().parents[2] / "bench" / "library_state.py"
 HOLLOWTIDE_FAILURE = "download interrupted: the mirror sent a damaged archive"
 
 
@@ -310,3 +313,29 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     open_cell(s, open_row(s, window, "tide", "Tidewater"))
     tidewater_marks_its_installed_release(s, window)
     s.screenshot("releases")
+
+
+@scenario(timeout=120)
+def a_long_used_library_counts_everything_and_finds_one_app(s):
+    # 2,000 installed apps, 300 of them behind, over both daemons.
+    made = s.folder / "long-library"
+    subprocess.run([sys.executable, str(LONG_LIBRARY), str(made), "--apps", "2000", "--updates", "300"],
+                   check=True, stdout=subprocess.DEVNULL)
+    for role in ("system", "user"):
+        shutil.copytree(made / f"state-{role}", s.folder / f"state-{role}", dirs_exist_ok=True)
+        s.start_daemon(role, f"--catalogue={made / 'catalogue.json'}")
+    window = open_library(s, s.start_store())
+    window.find("label", "Pending Updates · 300", timeout=30)
+    s.screenshot("long-library")
+    # Only the rows near what is in sight are made.
+    assert len(rows(the_list(window))) < 300, len(rows(the_list(window)))
+    s.press("<Control>f")
+    window.find("entry", "Search your library...")
+    s.type("0042")
+    window.find("label", "1 of 2000 Installed Apps")
+    window.find("label", "Pending Updates · 1 of 300")
+    row = s.wait(lambda: [r for r in installed_rows(window) if r.name.endswith("0042")], "the app 0042")[0]
+    s.screenshot("long-library-filtered")
+    open_cell(s, row)
+    s.wait(lambda: any(c["member"] == "GetDetails" and c["args"][0] == "org.bench.App0042"
+                       for role in ("system", "user") for c in s.calls(role)), "the app's details asked for")
