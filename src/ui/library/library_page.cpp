@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/alive.hpp"
@@ -78,6 +79,7 @@ GtkWidget* LibraryPage::buildSortButton() {
 void LibraryPage::setSort(LibrarySort sort) {
     if (sort == state_->sort) return;
     state_->sort = sort;
+    revealInSteps();
     gtk_sorter_changed(installedSorter_.get(), GTK_SORTER_CHANGE_DIFFERENT);
 }
 
@@ -92,7 +94,14 @@ void LibraryPage::onSearchChanged() {
     } else if (state_->filter.contains(filter)) {
         change = GTK_FILTER_CHANGE_LESS_STRICT;
     }
+    std::size_t installedBefore = installedMatching();
+    std::size_t updatesBefore = updatesMatching();
     state_->filter = std::move(filter);
+    // A stricter or looser filter that keeps every row changes nothing in sight.
+    if (change == GTK_FILTER_CHANGE_DIFFERENT || installedMatching() != installedBefore ||
+        updatesMatching() != updatesBefore) {
+        revealInSteps();
+    }
     gtk_filter_changed(updatesFilter_.get(), change);
     gtk_filter_changed(installedFilter_.get(), change);
     gtk_filter_changed(tasksFilter_.get(), GTK_FILTER_CHANGE_DIFFERENT);
@@ -185,6 +194,7 @@ void LibraryPage::rebuildInstalled() {
     auto names = sortNames(installed_);
     std::vector<GObjectPtr<GObject>> items;
     LibraryItems byKey;
+    std::size_t fresh = 0;
     for (std::size_t index : installedOrder(installed_, names, state_->sort)) {
         InstalledEntry entry = installedEntry(installed_[index], index);
         if (byKey.contains(entry.key)) continue;
@@ -192,24 +202,29 @@ void LibraryPage::rebuildInstalled() {
         auto kept = installedItems_.find(entry.key);
         bool same = kept != installedItems_.end() && std::get<InstalledEntry>(libraryRow(kept->second.get())) == entry;
         GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(entry);
+        fresh += same ? 0 : 1;
         items.push_back(item);
         byKey.emplace(std::move(entry.key), std::move(item));
     }
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
+        // A few changed apps only refill their rows, and the list stays where it is.
+        if (fresh > RevealStep) revealInSteps();
         replaceItems(installedStore_.get(), items);
         installedItems_ = std::move(byKey);
     }
     refreshInstalledTitle();
 }
 
+std::size_t LibraryPage::installedMatching() const {
+    return std::ranges::count_if(installedItems_, [this](const auto& entry) {
+        return matchInstalled(state_->filter, std::get<InstalledEntry>(libraryRow(entry.second.get())).filterText);
+    });
+}
+
 void LibraryPage::refreshInstalledTitle() {
     if (showsEmpty()) return;
-    std::size_t shown = 0;
-    for (const auto& [key, item] : installedItems_) {
-        shown += matchInstalled(state_->filter, std::get<InstalledEntry>(libraryRow(item.get())).filterText) ? 1 : 0;
-    }
-    std::string title = installedTitle(shown, installed_.size(), !state_->filter.empty());
+    std::string title = installedTitle(installedMatching(), installed_.size(), !state_->filter.empty());
     gtk_label_set_text(installedTitle_, title.c_str());
     renameKeptRow(installedItem_.get(), title);
 }

@@ -13,8 +13,10 @@
 // one after another (library_item.hpp): only the rows near what is in sight
 // have widgets, made or filled when they come near, so a library of
 // thousands costs what a few screenfuls do. The order of the installed apps
-// runs in steps, the filter in one pass over texts made once per app
-// (library_page_rows.cpp), so typing and sorting in a long library stay smooth.
+// runs in steps, the filter in one pass over texts made once per app, and a
+// change that replaces the rows the list keeps reaches it a screenful a
+// frame (library_page_rows.cpp), so typing and sorting in a long library
+// stay smooth.
 
 #include <gtk/gtk.h>
 
@@ -55,8 +57,8 @@ public:
     void openAppPage(const InstalledPackage& package);
 
     // What the tests look at. The shown models hold library items
-    // (library_item.hpp) in display order; a new order reaches them in
-    // steps, done once settled() holds.
+    // (library_item.hpp) in display order; a new order reaches them, and
+    // the list takes them, in steps, done once settled() holds.
     bool showsEmpty() const { return content_->state() == StatusStack::State::Empty; }
     GtkListView* listView() const { return list_; }
     GListModel* installedShown() const { return installedShown_.get(); }
@@ -120,6 +122,9 @@ private:
     void refreshEmptyState();
     void rebuildInstalled();
     void refreshInstalledTitle();
+    // How many installed apps and updates the filter lets through.
+    std::size_t installedMatching() const;
+    std::size_t updatesMatching() const;
     InstalledEntry installedEntry(const InstalledPackage& package, std::size_t delivered) const;
     void onUninstallClicked(const std::string& key);
     void doUninstall(const std::string& key);
@@ -136,6 +141,14 @@ private:
     void bind(GtkListItem* listItem);
     void unbind(GtkListItem* listItem);
     void onActivate(guint position);
+    // Rows of each long section a frame while they come back after a
+    // change: a screenful of the tallest window.
+    static constexpr guint RevealStep = 16;
+    // Before a change that may replace every row the list keeps: the
+    // sections' rows come back a screenful a frame.
+    void revealInSteps();
+    // The next screenful; false once everything is back.
+    bool revealMore();
     InstalledView* installedView(GtkListItem* listItem);
     UpdateView* updateView(GtkListItem* listItem);
     void fillInstalled(InstalledView& view, const InstalledEntry& entry);
@@ -180,6 +193,10 @@ private:
     GObjectPtr<GtkSorter> installedSorter_;
     GObjectPtr<GtkSortListModel> installedSorted_;
     GObjectPtr<GListModel> installedShown_, updatesShown_, tasksShown_;
+    // What of the shown rows the list has, while they come back in steps.
+    GObjectPtr<GtkSliceListModel> installedSlice_, updatesSlice_;
+    guint revealTick_ = 0;
+    std::size_t rowsFilled_ = 0;  // rows of apps and updates filled so far
     GObjectPtr<GListModel> rows_;
     // Rows in sight by key, so a change of state reaches the one on screen.
     std::map<std::string, InstalledView*> installedInSight_;

@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "base/main_loop.hpp"
@@ -24,6 +25,10 @@ constexpr int RowIconSize = 64;
 constexpr int UpdateIconSize = 48;
 constexpr int UpdateButtonWidth = 96;
 constexpr const char* TrashIcon = "user-trash-symbolic";
+
+gboolean onRevealTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
 
 // What a row of the list view is filled as, kept on its child widget.
 GQuark installedViewQuark() {
@@ -128,6 +133,12 @@ void LibraryPage::buildModels() {
     updatesShown_ = filtered(updatesStore_.get(), updatesFilter_.get());
     tasksShown_ = filtered(tasksStore_.get(), tasksFilter_.get());
 
+    auto whole = [](GListModel* model) {
+        return GObjectPtr<GtkSliceListModel>::adopt(gtk_slice_list_model_new(shared(model), 0, G_MAXUINT));
+    };
+    installedSlice_ = whole(installedShown_.get());
+    updatesSlice_ = whole(updatesShown_.get());
+
     auto slot = [] { return GObjectPtr<GListStore>::adopt(g_list_store_new(G_TYPE_OBJECT)); };
     updatesSlot_ = slot();
     tasksSlot_ = slot();
@@ -139,9 +150,9 @@ void LibraryPage::buildModels() {
     showKept(installedSlot_.get(), installedItem_.get(), true);
 
     GListStore* sections = g_list_store_new(G_TYPE_LIST_MODEL);
-    for (gpointer part : std::array<gpointer, 7>{updatesSlot_.get(), updatesShown_.get(), tasksSlot_.get(),
-                                                 tasksShown_.get(), clearSlot_.get(), installedSlot_.get(),
-                                                 installedShown_.get()}) {
+    for (gpointer part :
+         std::array<gpointer, 7>{updatesSlot_.get(), updatesSlice_.get(), tasksSlot_.get(), tasksShown_.get(),
+                                 clearSlot_.get(), installedSlot_.get(), installedSlice_.get()}) {
         g_list_store_append(sections, part);
     }
     rows_ = GObjectPtr<GListModel>::adopt(G_LIST_MODEL(gtk_flatten_list_model_new(G_LIST_MODEL(sections))));
@@ -198,7 +209,36 @@ void LibraryPage::showKept(GListStore* slot, GObject* item, bool shown) {
 }
 
 bool LibraryPage::settled() const {
-    return gtk_sort_list_model_get_pending(installedSorted_.get()) == 0;
+    return gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 && revealTick_ == 0;
+}
+
+void LibraryPage::revealInSteps() {
+    // Nothing is drawn, and nothing filled, while the list is not on screen.
+    if (!gtk_widget_get_mapped(GTK_WIDGET(list_))) return;
+    // The lower section first: rows of it that move up meanwhile would be filled for nothing.
+    gtk_slice_list_model_set_size(installedSlice_.get(), RevealStep);
+    gtk_slice_list_model_set_size(updatesSlice_.get(), RevealStep);
+    if (revealTick_ != 0) return;
+    auto* more = new std::function<bool()>(alive_.guard([this] { return revealMore(); }));
+    revealTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(list_), onRevealTick, more,
+                                               [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+}
+
+bool LibraryPage::revealMore() {
+    guint updates = gtk_slice_list_model_get_size(updatesSlice_.get()) + RevealStep;
+    guint installed = gtk_slice_list_model_get_size(installedSlice_.get()) + RevealStep;
+    std::size_t filledBefore = rowsFilled_;
+    gtk_slice_list_model_set_size(updatesSlice_.get(), updates);
+    gtk_slice_list_model_set_size(installedSlice_.get(), installed);
+    // The list fills rows only near what is in sight: once a screenful more
+    // fills none, the rest is past them and goes in at once.
+    bool done = rowsFilled_ == filledBefore || (updates >= g_list_model_get_n_items(updatesShown_.get()) &&
+                                                installed >= g_list_model_get_n_items(installedShown_.get()));
+    if (!done) return true;
+    gtk_slice_list_model_set_size(updatesSlice_.get(), G_MAXUINT);
+    gtk_slice_list_model_set_size(installedSlice_.get(), G_MAXUINT);
+    revealTick_ = 0;
+    return false;
 }
 
 GtkWidget* LibraryPage::installedRowInSight(const std::string& key) const {
@@ -222,11 +262,13 @@ void LibraryPage::bind(GtkListItem* listItem) {
     if (auto* entry = entryOf<InstalledEntry>(item)) {
         InstalledView* view = installedView(listItem);
         fillInstalled(*view, *entry);
+        ++rowsFilled_;
         installedInSight_[entry->key] = view;
         gtk_list_item_set_accessible_label(listItem, displayName(entry->package).c_str());
     } else if (auto* entry = entryOf<UpdateEntry>(item)) {
         UpdateView* view = updateView(listItem);
         fillUpdate(*view, *entry);
+        ++rowsFilled_;
         updatesInSight_[entry->key] = view;
         gtk_list_item_set_accessible_label(listItem, entry->name.c_str());
     } else {

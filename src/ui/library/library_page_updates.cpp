@@ -48,6 +48,7 @@ void LibraryPage::rebuildUpdates() {
     auto byID = installedByID(installed_);
     std::vector<GObjectPtr<GObject>> items;
     LibraryItems byKey;
+    std::size_t fresh = 0;
     for (const auto& update : updates_) {
         std::string key = updateKey(update);
         if (byKey.contains(key)) continue;
@@ -60,22 +61,28 @@ void LibraryPage::rebuildUpdates() {
         auto kept = updateItems_.find(key);
         bool same = kept != updateItems_.end() && std::get<UpdateEntry>(libraryRow(kept->second.get())) == entry;
         GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
+        fresh += same ? 0 : 1;
         items.push_back(item);
         byKey.emplace(std::move(key), std::move(item));
     }
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, updateItems_) || g_list_model_get_n_items(G_LIST_MODEL(updatesStore_.get())) != items.size()) {
+        // A few changed updates only refill their rows, and the list stays where it is.
+        if (fresh > RevealStep) revealInSteps();
         replaceItems(updatesStore_.get(), items);
         updateItems_ = std::move(byKey);
     }
     filterUpdates();
 }
 
+std::size_t LibraryPage::updatesMatching() const {
+    return std::ranges::count_if(updateItems_, [this](const auto& entry) {
+        return matchUpdate(state_->filter, std::get<UpdateEntry>(libraryRow(entry.second.get())).update);
+    });
+}
+
 void LibraryPage::filterUpdates() {
-    std::size_t shown = 0;
-    for (const auto& [key, item] : updateItems_) {
-        shown += matchUpdate(state_->filter, std::get<UpdateEntry>(libraryRow(item.get())).update) ? 1 : 0;
-    }
+    std::size_t shown = updatesMatching();
     showKept(updatesSlot_.get(), updatesItem_.get(), shown > 0);
     refreshEmptyState();
     if (shown == 0) {
