@@ -8,6 +8,7 @@
 #include "base/alive.hpp"
 #include "base/signal.hpp"
 #include "ui/fetch/icon_address.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
 
@@ -46,7 +47,7 @@ GtkWidget* LibraryPage::buildInstalledHeader() {
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     // The column's sides and the gap above a section, and a little more.
     setMargins(header, 16, 16, 16, 8);
-    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}}));
+    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
     gtk_box_append(GTK_BOX(header), buildSortButton());
@@ -183,7 +184,7 @@ InstalledEntry LibraryPage::installedEntry(const InstalledPackage& package, std:
                          .meta = installedMetaText(package),
                          .iconURL = PickURL(package.IconURLs, package.IconURL, RowIconTarget),
                          .delivered = delivered};
-    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) entry.meta += " \u00b7 " + note;
+    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) entry.meta = factLine(entry.meta, note);
     return entry;
 }
 

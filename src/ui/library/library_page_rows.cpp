@@ -381,14 +381,15 @@ LibraryPage::UpdateView* LibraryPage::updateView(GtkListItem* listItem) {
     view->spinner = GTK_SPINNER(gtk_spinner_new());
     gtk_widget_set_visible(GTK_WIDGET(view->spinner), FALSE);
     gtk_box_append(GTK_BOX(inner), GTK_WIDGET(view->spinner));
-    view->label = GTK_LABEL(gtk_label_new(_("Update")));
+    view->label = GTK_LABEL(gtk_label_new(C_("verb", "Update")));
     gtk_box_append(GTK_BOX(inner), GTK_WIDGET(view->label));
     view->button = GTK_BUTTON(gtk_button_new());
     gtk_button_set_child(view->button, inner);
     gtk_widget_set_valign(GTK_WIDGET(view->button), GTK_ALIGN_CENTER);
     gtk_widget_set_size_request(GTK_WIDGET(view->button), UpdateButtonWidth, -1);
     // Named as it reads, also while the spinner stands in for the text.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(view->button), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Update"), -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view->button), GTK_ACCESSIBLE_PROPERTY_LABEL, C_("verb", "Update"),
+                                   -1);
     connectSignal(view->button, "clicked", alive_.guard([this, view](GtkButton*) { onSingleUpdate(view->key); }));
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(view->button));
 

@@ -25,7 +25,7 @@ constexpr int RowSides = 12;
 GtkWidget* LibraryPage::buildUpdatesHeader() {
     updatesHeader_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     setMargins(updatesHeader_, RowSides, RowSides, SectionGap, HeadingGap);
-    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}}));
+    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(updatesTitle_), TRUE);
     gtk_box_append(GTK_BOX(updatesHeader_), GTK_WIDGET(updatesTitle_));
     updateAllBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Update All")));

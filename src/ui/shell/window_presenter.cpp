@@ -6,8 +6,8 @@
 
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
-#include "ui/shell/licence_prompt.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/shell/licence_prompt.hpp"
 #include "ui/shell/window.hpp"
 
 namespace store::ui {
@@ -18,7 +18,8 @@ namespace {
 std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
     if (view.Error.empty()) return _("Operation failed");
-    return formatWith(_("Operation failed: %s"), view.Error);
+    // Translators: %s is the error the daemon gave.
+    return printfText(_("Operation failed: %s"), view.Error.c_str());
 }
 
 }  // namespace
