@@ -315,6 +315,26 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     s.screenshot("releases")
 
 
+@scenario(timeout=60)
+def the_library_fits_a_wide_and_a_narrow_window(s):
+    from test_app_actions import resize
+    from test_pseudo_locale import beyond_the_window
+    window = start(s, seeded=True)
+    window.find("label", "Pending Updates · 5")
+    row = s.wait(lambda: update_rows(window, "Hollowtide Radio"), "the Hollowtide Radio update")[0]
+    row.find("button", "Update").click()
+    wait_task(s, window, "Updating hollowtide-radio · snap", "Failed: " + HOLLOWTIDE_FAILURE)
+    # The resize waits until the window is as wide as asked, which a list
+    # asking for more room prevents; every row, scrolled to, stays inside it.
+    for width in (1100, 360):
+        resize(s, window, width)
+        window.find("label", "5 Installed Apps")
+        s.screenshot(f"library-{width}")
+        past = rows_through(s, window, lambda row: beyond_the_window(window) or None)
+        s.screenshot(f"library-{width}-end")
+        assert not past, past
+
+
 @scenario(timeout=120)
 def a_long_used_library_counts_everything_and_finds_one_app(s):
     # 2,000 installed apps, 300 of them behind, over both daemons.

@@ -45,8 +45,9 @@ std::string LibraryPage::refreshTooltip() const {
 
 GtkWidget* LibraryPage::buildInstalledHeader() {
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    // The column's sides and the gap above a section, and a little more.
-    setMargins(header, 16, 16, 16, 8);
+    // The column's sides, as the other headings and the cards have, and a
+    // gap above a little more than a section's.
+    setMargins(header, 12, 12, 16, 8);
     installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
