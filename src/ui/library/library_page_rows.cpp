@@ -225,6 +225,8 @@ void LibraryPage::revealInSteps() {
 }
 
 bool LibraryPage::revealMore() {
+    // The new order first: each of its steps would refill every row the list has.
+    if (gtk_sort_list_model_get_pending(installedSorted_.get()) > 0) return true;
     guint updates = gtk_slice_list_model_get_size(updatesSlice_.get()) + RevealStep;
     guint installed = gtk_slice_list_model_get_size(installedSlice_.get()) + RevealStep;
     std::size_t filledBefore = rowsFilled_;
