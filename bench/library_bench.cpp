@@ -6,7 +6,10 @@
 //
 // - ShowInstalled/CachedIcons (icon addresses whose files the icon cache
 //   holds) against ShowInstalled/IconNames (the same rows, icons by name),
-//   each until the first screenful is drawn;
+//   each until every row the list keeps is filled and drawn;
+// - FirstScreenful (the same with cached icons, until the first rows in
+//   sight show the new list: what a person sees at first) against
+//   ShowInstalled/CachedIcons;
 // - FilterKeystroke (a filter matching 10 of 2,000) against BuildTenRows,
 //   both until drawn;
 // - SortInstalled (10,000 packages by name) against StableSortPrecomputed;
@@ -41,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 #include "support/fake_host.hpp"
 #include "support/run_main_until.hpp"
@@ -227,6 +231,54 @@ void ShowInstalled(benchmark::State& state, bool cachedIcons) {
 }
 BENCHMARK_CAPTURE(ShowInstalled, IconNames, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShowInstalled, CachedIcons, true)->Unit(benchmark::kMillisecond);
+
+// Whether the rows of keys are in sight, each with its icon and a meta text
+// that starts with version.
+bool rowsShow(ui::LibraryPage& page, const std::vector<std::string>& keys, const std::string& version) {
+    for (const auto& key : keys) {
+        GtkWidget* row = page.installedRowInSight(key);
+        if (row == nullptr) return false;
+        GtkWidget* icon = gtk_widget_get_first_child(gtk_widget_get_first_child(row));
+        GtkWidget* meta = gtk_widget_get_last_child(gtk_widget_get_next_sibling(icon));
+        if (gtk_image_get_storage_type(GTK_IMAGE(icon)) != GTK_IMAGE_PAINTABLE ||
+            !std::string_view(gtk_label_get_text(GTK_LABEL(meta))).starts_with(version)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new list of 2,000 until its first rows in sight show it; the rest of it
+// then settles untimed.
+void FirstScreenful(benchmark::State& state) {
+    Page p;
+    auto lists = versions(InstalledApps, true);
+    cacheIcons(p.host.icons(), lists[0]);
+    p.page.showInstalled(RequestTokens::None, lists[1]);
+    if (!testing::runMainUntil([&] { return drawn(p.page, true); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the list was not drawn");
+        return;
+    }
+    // Both versions in the same order: the first four apps by name.
+    std::vector<std::string> first;
+    auto names = ui::sortNames(lists[0]);
+    for (std::size_t index : ui::installedOrder(lists[0], names, ui::LibrarySort::Name)) {
+        if (first.size() == 4) break;
+        const InstalledPackage& package = lists[0][index];
+        first.push_back(ui::installedRowKey(package.Backend, package.Scope, package.ID));
+    }
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const auto& list = lists[n++ % 2];
+        p.page.showInstalled(RequestTokens::None, list);
+        iterateUntilPainted(windowOf(p), [&] { return rowsShow(p.page, first, list.front().Version); });
+        state.PauseTiming();
+        testing::runMainUntil([&] { return drawn(p.page, true); }, std::chrono::seconds(60));
+        state.ResumeTiming();
+    }
+    testing::drainMainLoop();
+}
+BENCHMARK(FirstScreenful)->Unit(benchmark::kMillisecond);
 
 void type(ui::LibraryPage& page, const char* text) {
     gtk_editable_set_text(GTK_EDITABLE(page.searchEntry()), text);
@@ -458,6 +510,7 @@ struct Ratio {
 };
 const Ratio Ratios[] = {
     {"show 2,000: cached icons / icon names", "ShowInstalled/CachedIcons", "ShowInstalled/IconNames", 0},
+    {"show 2,000: first screenful / every kept row", "FirstScreenful", "ShowInstalled/CachedIcons", 0},
     {"keystroke matching 10 of 2,000 / 10 rows built", "FilterKeystroke", "BuildTenRows", 3},
     {"sort 10,000 / stable sort on keys", "SortInstalled", "StableSortPrecomputed", 1.5},
     {"200 ops x 50 events / bare progress bars", "ProgressEvents", "BareProgressBars", 0},

@@ -81,7 +81,8 @@ GtkWidget* LibraryPage::buildSortButton() {
 void LibraryPage::setSort(LibrarySort sort) {
     if (sort == state_->sort) return;
     state_->sort = sort;
-    revealInSteps();
+    // The rows in sight stay while the new order is made.
+    revealInSteps(RevealStep);
     gtk_sorter_changed(installedSorter_.get(), GTK_SORTER_CHANGE_DIFFERENT);
 }
 
@@ -102,7 +103,8 @@ void LibraryPage::onSearchChanged() {
     // A stricter or looser filter that keeps every row changes nothing in sight.
     if (change == GTK_FILTER_CHANGE_DIFFERENT || installedMatching() != installedBefore ||
         updatesMatching() != updatesBefore) {
-        revealInSteps();
+        // The rows the filter keeps are filled with the next frame, before it is drawn.
+        revealInSteps(0);
     }
     gtk_filter_changed(updatesFilter_.get(), change);
     gtk_filter_changed(installedFilter_.get(), change);
@@ -211,7 +213,7 @@ void LibraryPage::rebuildInstalled() {
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
         // A few changed apps only refill their rows, and the list stays where it is.
-        if (fresh > RevealStep) revealInSteps();
+        if (fresh > RevealStep) revealInSteps(RevealStep);
         replaceItems(installedStore_.get(), items);
         installedItems_ = std::move(byKey);
     }

@@ -145,8 +145,9 @@ private:
     // change: a screenful of the tallest window.
     static constexpr guint RevealStep = 16;
     // Before a change that may replace every row the list keeps: the
-    // sections' rows come back a screenful a frame.
-    void revealInSteps();
+    // sections keep their first kept rows, and the rest comes back a
+    // screenful a frame, from the next frame on.
+    void revealInSteps(guint kept);
     // The next screenful; false once everything is back.
     bool revealMore();
     InstalledView* installedView(GtkListItem* listItem);

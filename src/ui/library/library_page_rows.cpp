@@ -212,12 +212,12 @@ bool LibraryPage::settled() const {
     return gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 && revealTick_ == 0;
 }
 
-void LibraryPage::revealInSteps() {
+void LibraryPage::revealInSteps(guint kept) {
     // Nothing is drawn, and nothing filled, while the list is not on screen.
     if (!gtk_widget_get_mapped(GTK_WIDGET(list_))) return;
     // The lower section first: rows of it that move up meanwhile would be filled for nothing.
-    gtk_slice_list_model_set_size(installedSlice_.get(), RevealStep);
-    gtk_slice_list_model_set_size(updatesSlice_.get(), RevealStep);
+    gtk_slice_list_model_set_size(installedSlice_.get(), kept);
+    gtk_slice_list_model_set_size(updatesSlice_.get(), kept);
     if (revealTick_ != 0) return;
     auto* more = new std::function<bool()>(alive_.guard([this] { return revealMore(); }));
     revealTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(list_), onRevealTick, more,
