@@ -505,6 +505,33 @@ TEST_F(LibraryTest, ALongListOnScreenFollowsEveryKeystroke) {
     gtk_widget_remove_tick_callback(window, counter);
 }
 
+// A refresh that changes a few apps of a long list refills their rows only:
+// a person scrolled far down stays where they are.
+TEST_F(LibraryTest, AFewChangedAppsKeepALongListWhereItIs) {
+    std::vector<InstalledPackage> list;
+    for (int n = 0; n < 2000; ++n) {
+        std::string name = std::format("App {:04}", n);
+        list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    auto key = [&](int n) { return ui::installedRowKey(list[n].Backend, list[n].Scope, list[n].ID); };
+    page->showInstalled(RequestTokens::None, list);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->listView())) && page->settled(); }));
+    drainMainLoop();  // a list at its top goes back there once its models settle
+    // Halfway down, as a person turning the wheel gets there.
+    GtkAdjustment* offset = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page->listView()));
+    ASSERT_TRUE(runUntil([&] { return gtk_adjustment_get_upper(offset) > 0; }));
+    gtk_adjustment_set_value(offset, gtk_adjustment_get_upper(offset) / 2);
+    ASSERT_TRUE(runUntil([&] { return page->installedRowInSight(key(1000)) != nullptr; }));
+    ASSERT_EQ(page->installedRowInSight(key(0)), nullptr);
+
+    list[1000].Version = list[1500].Version = "2.0";
+    page->showInstalled(RequestTokens::None, list);
+    ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+    drainMainLoop();
+    EXPECT_NE(page->installedRowInSight(key(1000)), nullptr);
+    EXPECT_EQ(page->installedRowInSight(key(0)), nullptr) << "the list went back to its top";
+}
+
 // An icon file is decoded away from the main thread, once: later rows get it at once.
 TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
     auto dir = TempDir::create();

@@ -212,7 +212,7 @@ void LibraryPage::rebuildInstalled() {
     }
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
-        // A few changed apps only refill their rows.
+        // A few changed apps only refill their rows, and the list stays where it is.
         if (fresh > RevealStep) revealInSteps(RevealStep);
         replaceItems(installedStore_.get(), items);
         installedItems_ = std::move(byKey);

@@ -67,7 +67,7 @@ void LibraryPage::rebuildUpdates() {
     }
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, updateItems_) || g_list_model_get_n_items(G_LIST_MODEL(updatesStore_.get())) != items.size()) {
-        // A few changed updates only refill their rows.
+        // A few changed updates only refill their rows, and the list stays where it is.
         if (fresh > RevealStep) revealInSteps(RevealStep);
         replaceItems(updatesStore_.get(), items);
         updateItems_ = std::move(byKey);
