@@ -406,6 +406,41 @@ class Session:
         """Types text into whatever has the keyboard focus."""
         pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
+    def scroll_to(self, within, role, name, timeout=DEFAULT_TIMEOUT):
+        """Turns the mouse wheel over within (a scrolled list) until a node of
+        role and name below it is wholly in sight, and gives that node: a
+        recycling list has nodes only for the rows near what is in sight, so
+        a row further away is scrolled to as a person would. Scrolls down,
+        and the other way each time the list stops moving."""
+        box = within.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        state = {"down": True, "last": None, "still": 0}
+
+        def in_sight(node):
+            e = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            return e.height > 0 and e.y >= box.y - 1 and e.y + e.height <= box.y + box.height + 1
+
+        def look():
+            found = [n for n in within.find_all(role, name) if in_sight(n)]
+            if found:
+                return found[0]
+            rows = tuple((n.name, n.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y)
+                         for n in within.find_all("list item"))
+            state["still"] = state["still"] + 1 if rows == state["last"] else 0
+            state["last"] = rows
+            # The end of the list (or a store slow to follow): the other way.
+            if state["still"] >= 3:
+                state["down"], state["still"] = not state["down"], 0
+            self.turn_wheel(within, down=state["down"])
+            return None
+
+        return self.wait(look, f"{role} named {name!r} scrolled into sight", timeout)
+
+    def turn_wheel(self, within, down=True):
+        """One turn of the mouse wheel over the middle of within."""
+        box = within.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        # The window sits at the screen's corner: Xvfb runs no window manager.
+        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b5c" if down else "b4c")
+
     # Waiting: on conditions with a budget, never for a fixed time.
 
     wait = staticmethod(waits.wait)

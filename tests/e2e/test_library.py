@@ -4,13 +4,16 @@ and tasks."""
 import re
 import shutil
 import signal
+import subprocess
+import sys
 from pathlib import Path
 
-from harness import scenario
+from harness import Failure, scenario
 from test_app_actions import addon_button, calls_of, tidewater_marks_its_installed_release
 from test_explore import open_cell
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "library"
+LONG_LIBRARY = Path(__file__).resolve().parents[2] / "bench" / "library_state.py"
 HOLLOWTIDE_FAILURE = "download interrupted: the mirror sent a damaged archive"
 
 
@@ -51,6 +54,39 @@ def rows(window, name=None):
     return found
 
 
+def the_list(window):
+    """The library's list: updates, tasks and installed apps, one scrolled column."""
+    return window.find("list")
+
+
+def rows_through(s, window, keep):
+    """What keep gives for each row of the whole list (None: left out), from
+    its top to its end, scrolled through as a person would: the list has
+    nodes only for the rows near what is in sight. Rows are told apart by
+    their texts."""
+    within, seen = the_list(window), {}
+
+    def turn(down):
+        """One turn of the wheel; False once the list no longer moves."""
+        shown = tuple(row.name for row in rows(within))
+        s.turn_wheel(within, down=down)
+        try:
+            s.wait(lambda: tuple(row.name for row in rows(within)) != shown, "the list to move", timeout=1)
+            return True
+        except Failure:
+            return False
+
+    while turn(down=False):
+        pass
+    while True:
+        for row in rows(within):
+            value = keep(row)
+            if value is not None:
+                seen.setdefault(tuple(label.text for label in row.find_all("label")), value)
+        if not turn(down=True):
+            return list(seen.values())
+
+
 def installed_rows(window):
     return [row for row in rows(window) if row.has("button", "Uninstall")]
 
@@ -77,11 +113,11 @@ def update_all_button(window):
 @scenario
 def the_headings_count_installed_apps_and_updates(s):
     window = start(s)
-    window.find("label", "19 Installed Apps")
     window.find("label", "Pending Updates · 8")
-    s.wait(lambda: len(installed_rows(window)) == 19, "19 installed rows")
-    assert len(update_rows(window)) == 8, f"{len(update_rows(window))} update rows"
     s.screenshot("library")
+    kinds = rows_through(s, window, lambda row: "installed" if row.has("button", "Uninstall") else
+                         "update" if row.has("button", "Update") else None)
+    assert kinds.count("installed") == 19 and kinds.count("update") == 8, kinds
 
 
 @scenario
@@ -117,8 +153,8 @@ def typing_a_filter_narrows_installed_and_update_rows_and_hides_tasks(s):
     assert not window.has("label", "Tasks"), "the tasks are hidden while filtering"
     s.press("<Control>a")
     s.press("BackSpace")
-    window.find("label", "19 Installed Apps")
     window.find("label", "Tasks")
+    s.scroll_to(the_list(window), "label", "19 Installed Apps")
 
 
 @scenario
@@ -144,13 +180,14 @@ def sorting_by_size_puts_the_largest_first(s):
 @scenario
 def uninstalling_removes_the_row_and_lists_the_task(s):
     window = start(s)
-    window.find("label", "19 Installed Apps")
-    row = window.find("list item", "Shelfmark")
+    window.find("label", "Pending Updates · 8")
+    row = s.scroll_to(the_list(window), "list item", "Shelfmark")
     row.find("button", "Uninstall").click()
     dialog = window.find("alert", "Uninstall Shelfmark?")
     dialog.find("button", "Uninstall").click()
+    s.scroll_to(the_list(window), "label", "18 Installed Apps")
+    s.scroll_to(the_list(window), "list item", "Removing io.shelfmark.Shelfmark · flatpak")
     wait_task(s, window, "Removing io.shelfmark.Shelfmark · flatpak", "Done")
-    window.find("label", "18 Installed Apps")
     s.wait(lambda: not [r for r in installed_rows(window) if r.name == "Shelfmark"], "the Shelfmark row to go")
 
 
@@ -164,7 +201,7 @@ def updating_one_app_removes_its_row(s):
     window.find("label", "Pending Updates · 7")
     s.wait(lambda: not update_rows(window, "Starlit Solitaire"), "the updated row to go")
     # The installed row shows the new version.
-    window.find("list item", "Starlit Solitaire").find("label", re.compile(r"^1\.9\.0"))
+    s.scroll_to(the_list(window), "list item", "Starlit Solitaire").find("label", re.compile(r"^1\.9\.0"))
 
 
 @scenario
@@ -277,6 +314,52 @@ def an_installed_apps_page_marks_the_release_it_has(s):
     open_cell(s, open_row(s, window, "tide", "Tidewater"))
     tidewater_marks_its_installed_release(s, window)
     s.screenshot("releases")
+
+
+@scenario(timeout=60)
+def the_library_fits_a_wide_and_a_narrow_window(s):
+    from test_app_actions import resize
+    from test_pseudo_locale import beyond_the_window
+    window = start(s, seeded=True)
+    window.find("label", "Pending Updates · 5")
+    row = s.wait(lambda: update_rows(window, "Hollowtide Radio"), "the Hollowtide Radio update")[0]
+    row.find("button", "Update").click()
+    wait_task(s, window, "Updating hollowtide-radio · snap", "Failed: " + HOLLOWTIDE_FAILURE)
+    # The resize waits until the window is as wide as asked, which a list
+    # asking for more room prevents; every row, scrolled to, stays inside it.
+    for width in (1100, 360):
+        resize(s, window, width)
+        window.find("label", "5 Installed Apps")
+        s.screenshot(f"library-{width}")
+        past = rows_through(s, window, lambda row: beyond_the_window(window) or None)
+        s.screenshot(f"library-{width}-end")
+        assert not past, past
+
+
+@scenario(timeout=120)
+def a_long_used_library_counts_everything_and_finds_one_app(s):
+    # 2,000 installed apps, 300 of them behind, over both daemons.
+    made = s.folder / "long-library"
+    subprocess.run([sys.executable, str(LONG_LIBRARY), str(made), "--apps", "2000", "--updates", "300"],
+                   check=True, stdout=subprocess.DEVNULL)
+    for role in ("system", "user"):
+        shutil.copytree(made / f"state-{role}", s.folder / f"state-{role}", dirs_exist_ok=True)
+        s.start_daemon(role, f"--catalogue={made / 'catalogue.json'}")
+    window = open_library(s, s.start_store())
+    window.find("label", "Pending Updates · 300", timeout=30)
+    s.screenshot("long-library")
+    # Only the rows near what is in sight are made.
+    assert len(rows(the_list(window))) < 300, len(rows(the_list(window)))
+    s.press("<Control>f")
+    window.find("entry", "Search your library...")
+    s.type("0042")
+    window.find("label", "1 of 2000 Installed Apps")
+    window.find("label", "Pending Updates · 1 of 300")
+    row = s.wait(lambda: [r for r in installed_rows(window) if r.name.endswith("0042")], "the app 0042")[0]
+    s.screenshot("long-library-filtered")
+    open_cell(s, row)
+    s.wait(lambda: any(c["member"] == "GetDetails" and c["args"][0] == "org.bench.App0042"
+                       for role in ("system", "user") for c in s.calls(role)), "the app's details asked for")
 
 
 def update_checks(s):

@@ -52,12 +52,37 @@ OperationView op(const char* id, std::string_view type, const char* package, con
             .Progress = 0.5};
 }
 
-std::vector<GtkWidget*> shownRows(GtkListBox* list) {
-    std::vector<GtkWidget*> out;
-    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(list)); c; c = gtk_widget_get_next_sibling(c)) {
-        if (gtk_widget_get_visible(c)) out.push_back(c);
+// The row key of each installed app or update a shown model holds, in
+// order, once the filter and the order have settled.
+std::vector<std::string> shownKeys(ui::LibraryPage& page, GListModel* model) {
+    EXPECT_TRUE(runUntil([&] { return page.settled(); })) << "the filter or the order never settled";
+    std::vector<std::string> out;
+    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+        auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+        if (auto* entry = std::get_if<ui::InstalledEntry>(&ui::libraryRow(item.get()))) out.push_back(entry->key);
+        if (auto* entry = std::get_if<ui::UpdateEntry>(&ui::libraryRow(item.get()))) out.push_back(entry->key);
     }
     return out;
+}
+
+// The widget of each row a shown model holds, in order: a kept row's own,
+// an installed app's or update's once it is in sight (null when it does not
+// come: keep the lists short).
+std::vector<GtkWidget*> shownRows(ui::LibraryPage& page, GListModel* model) {
+    EXPECT_TRUE(runUntil([&] { return page.settled(); })) << "the filter or the order never settled";
+    auto widgets = [&] {
+        std::vector<GtkWidget*> out;
+        for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+            auto item = GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+            const ui::LibraryRow& row = ui::libraryRow(item.get());
+            if (auto* kept = std::get_if<ui::KeptRow>(&row)) out.push_back(kept->widget.get());
+            if (auto* entry = std::get_if<ui::InstalledEntry>(&row)) out.push_back(page.installedRowInSight(entry->key));
+            if (auto* entry = std::get_if<ui::UpdateEntry>(&row)) out.push_back(page.updateRowInSight(entry->key));
+        }
+        return out;
+    };
+    EXPECT_TRUE(runUntil([&] { return !std::ranges::contains(widgets(), nullptr); })) << "a row never came in sight";
+    return widgets();
 }
 
 std::string text(GtkLabel* label) {
@@ -102,6 +127,10 @@ struct LibraryTest : ::testing::Test {
         ON_CALL(*ctrl, ListInstalled(_, _)).WillByDefault([this](const Context&, const Scope&) { ++listings; });
         page = std::make_unique<ui::LibraryPage>(host);
         g_object_ref_sink(page->widget());
+        // On a shown window: the list makes widgets only for rows in sight.
+        gtk_window_set_default_size(host.gtkWindow(), 1100, 800);
+        adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page->widget(), "Library"));
+        gtk_window_present(host.gtkWindow());
     }
     void TearDown() override {
         GtkWidget* widget = page->widget();
@@ -116,6 +145,10 @@ struct LibraryTest : ::testing::Test {
     }
     // Lets background answers of the page come back.
     void settle() { drainMainLoop(); }
+
+    std::vector<GtkWidget*> installedRows() { return shownRows(*page, page->installedShown()); }
+    std::vector<GtkWidget*> updateRows() { return shownRows(*page, page->updatesShown()); }
+    std::vector<GtkWidget*> taskRows() { return shownRows(*page, page->tasksShown()); }
 };
 
 TEST_F(LibraryTest, NothingInstalledShowsTheEmptyPage) {
@@ -159,7 +192,7 @@ TEST_F(LibraryTest, HeadingsCountAndTheFilterNarrowsRowsAndHidesTasks) {
         gtk_editable_set_text(GTK_EDITABLE(page->searchEntry()), c.typed);
         g_signal_emit_by_name(page->searchEntry(), "search-changed");
         EXPECT_EQ(text(page->installedHeading()), c.installedHeading);
-        EXPECT_EQ(shownRows(page->installedList()).size(), c.installedRows);
+        EXPECT_EQ(installedRows().size(), c.installedRows);
         EXPECT_EQ(gtk_widget_get_visible(page->updatesSection()), *c.updatesHeading != '\0');
         if (*c.updatesHeading != '\0') {
             EXPECT_EQ(text(page->updatesHeading()), c.updatesHeading);
@@ -173,11 +206,7 @@ TEST_F(LibraryTest, SortsByNameOrSize) {
                                               installed("none", "Zed", "apt", "system", 0),
                                               installed("a", "A", "flatpak", "user", 100),
                                               installed("big", "Big", "apt", "system", 500)});
-    auto names = [&] {
-        std::vector<std::string> out;
-        for (GtkWidget* row : shownRows(page->installedList())) out.push_back(gtk_widget_get_name(row));
-        return out;
-    };
+    auto names = [&] { return shownKeys(*page, page->installedShown()); };
     auto key = [](const char* backend, const char* scope, const char* id) {
         return ui::installedRowKey(backend, scope, id);
     };
@@ -194,7 +223,7 @@ TEST_F(LibraryTest, TheSameIDInTwoScopesHasTwoRowsThatFinishApart) {
                                               installed("org.t.Tide", "Tide", "flatpak", "user")});
     page->showUpdates(RequestTokens::None, {update("org.t.Tide", "Tide", "flatpak", "system"),
                                             update("org.t.Tide", "Tide", "flatpak", "user")});
-    auto rows = shownRows(page->updatesList());
+    auto rows = updateRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(text(page->updatesHeading()), "Pending Updates · 2");
     // Rows sort by scope after name: "system" before "user".
@@ -205,7 +234,7 @@ TEST_F(LibraryTest, TheSameIDInTwoScopesHasTwoRowsThatFinishApart) {
     settle();
 
     page->operationCompleted(op("op-1", OpUpdate, "org.t.Tide", "flatpak", "user", StateCompleted));
-    rows = shownRows(page->updatesList());
+    rows = updateRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(updating(rows[0])) << "the system scope's update still runs";
     EXPECT_EQ(text(page->updatesHeading()), "Pending Updates · 1");
@@ -213,8 +242,8 @@ TEST_F(LibraryTest, TheSameIDInTwoScopesHasTwoRowsThatFinishApart) {
 
     // A rebuild keeps the running one busy.
     page->showUpdates(RequestTokens::None, {update("org.t.Tide", "Tide", "flatpak", "system")});
-    ASSERT_EQ(shownRows(page->updatesList()).size(), 1u);
-    EXPECT_TRUE(updating(shownRows(page->updatesList())[0]));
+    ASSERT_EQ(updateRows().size(), 1u);
+    EXPECT_TRUE(updating(updateRows()[0]));
 }
 
 TEST_F(LibraryTest, OnlyTheUpdateAllOfAScopeEndsItsWait) {
@@ -260,12 +289,12 @@ TEST_F(LibraryTest, ASingleUpdateThatFailsToStartCanBeTriedAgain) {
     EXPECT_CALL(*ctrl, ApplyUpdate(_, "a", Backend("flatpak"), Scope("system")))
         .WillOnce(Return(Result<std::string>(std::unexpected(Error("no")))))
         .WillOnce(Return(Result<std::string>("op")));
-    GtkWidget* row = shownRows(page->updatesList())[0];
+    GtkWidget* row = updateRows()[0];
     g_signal_emit_by_name(button(row), "clicked");
     ASSERT_TRUE(runUntil([&] { return !updating(row); }));
     // A refresh does not bring the spinner back either.
     page->showUpdates(RequestTokens::None, {update("a", "A", "flatpak", "system")});
-    row = shownRows(page->updatesList())[0];
+    row = updateRows()[0];
     EXPECT_FALSE(updating(row));
     g_signal_emit_by_name(button(row), "clicked");
     EXPECT_TRUE(updating(row));
@@ -274,15 +303,15 @@ TEST_F(LibraryTest, ASingleUpdateThatFailsToStartCanBeTriedAgain) {
 
 TEST_F(LibraryTest, AFailedUpdateGivesItsButtonBackAndStaysListed) {
     page->showUpdates(RequestTokens::None, {update("a", "A", "flatpak", "system")});
-    GtkWidget* row = shownRows(page->updatesList())[0];
+    GtkWidget* row = updateRows()[0];
     g_signal_emit_by_name(button(row), "clicked");
     settle();
     auto failed = op("op", OpUpdate, "a", "flatpak", "system", StateFailed);
     failed.Error = "disk full";
     page->operationCompleted(failed);
     EXPECT_FALSE(updating(row));
-    EXPECT_EQ(shownRows(page->updatesList()).size(), 1u);
-    EXPECT_EQ(taskTexts(shownRows(page->tasksList())[0]),
+    EXPECT_EQ(updateRows().size(), 1u);
+    EXPECT_EQ(taskTexts(taskRows()[0]),
               (std::vector<std::string>{"Updating a · flatpak", "Failed: disk full"}));
 }
 
@@ -292,7 +321,7 @@ TEST_F(LibraryTest, RemovalsInFlightStayBusyThroughRebuilds) {
     auto list = std::vector<InstalledPackage>{installed("a", "A", "flatpak", "user"),
                                               installed("b", "B", "flatpak", "user")};
     page->showInstalled(RequestTokens::None, list);
-    auto trash = [&](std::size_t i) { return button(shownRows(page->installedList())[i]); };
+    auto trash = [&](std::size_t i) { return button(installedRows()[i]); };
     EXPECT_CALL(*ctrl, Uninstall(_, "a", _, _)).WillOnce(Return(Result<std::string>("op")));
     EXPECT_CALL(*ctrl, Uninstall(_, "b", _, _)).WillOnce(Return(Result<std::string>(std::unexpected(Error("no")))));
     // Confirmed as the dialog answers it.
@@ -343,7 +372,7 @@ TEST_F(LibraryTest, CompletionsThatChangeTheListsRefreshThem) {
             EXPECT_EQ(listings.load(), before);
         }
     }
-    EXPECT_TRUE(shownRows(page->installedList()).empty());
+    EXPECT_TRUE(installedRows().empty());
 }
 
 // Task rows count as something to show, on the way in and on the way out.
@@ -363,35 +392,35 @@ TEST_F(LibraryTest, TasksAloneLeaveTheEmptyPageAndClearingTheLastGoesBack) {
 
 TEST_F(LibraryTest, TaskRowsFollowTheirOperationAndOnlyFinishedOnesGiveWay) {
     page->operationProgress(op("op-1", OpInstall, "org.c.Game", "flatpak", "user"));
-    auto rows = shownRows(page->tasksList());
+    auto rows = taskRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(taskTexts(rows[0]), (std::vector<std::string>{"Installing org.c.Game · flatpak", "Pending"}));
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(page->clearButton())));
 
     // A second install of the same package while the first runs: both rows stay.
     page->operationProgress(op("op-2", OpInstall, "org.c.Game", "flatpak", "user"));
-    EXPECT_EQ(shownRows(page->tasksList()).size(), 2u);
+    EXPECT_EQ(taskRows().size(), 2u);
     auto status = op("op-2", OpInstall, "org.c.Game", "flatpak", "user", StateCompleted);
     status.Status = "Installing";
     page->operationCompleted(status);
-    EXPECT_EQ(taskTexts(shownRows(page->tasksList())[1])[1], "Done");
-    EXPECT_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(findOfType(shownRows(page->tasksList())[1],
+    EXPECT_EQ(taskTexts(taskRows()[1])[1], "Done");
+    EXPECT_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(findOfType(taskRows()[1],
                                                                           GTK_TYPE_PROGRESS_BAR))),
               1.0);
 
     // The next one replaces the finished row, not the running one.
     page->operationProgress(op("op-3", OpInstall, "org.c.Game", "flatpak", "user"));
-    rows = shownRows(page->tasksList());
+    rows = taskRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(taskTexts(rows[0])[1], "Pending");
     EXPECT_EQ(taskTexts(rows[1])[1], "Pending");
 
     // Clearing keeps running rows; OS operations never show here.
     page->operationCompleted(op("op-1", OpInstall, "org.c.Game", "flatpak", "user", StateCancelled));
-    EXPECT_EQ(taskTexts(shownRows(page->tasksList())[0])[1], "Cancelled");
+    EXPECT_EQ(taskTexts(taskRows()[0])[1], "Cancelled");
     page->operationProgress(op("os", OpOSUpgrade, "", "", "system"));
     g_signal_emit_by_name(page->clearButton(), "clicked");
-    rows = shownRows(page->tasksList());
+    rows = taskRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(taskTexts(rows[0])[1], "Pending");
 }
@@ -404,28 +433,31 @@ TEST_F(LibraryTest, StaleListsAreDropped) {
     page->showInstalled(RequestTokens::None, {installed("a", "A", "flatpak", "user")});
     RequestTokens other;
     page->showInstalled(other.next(), {});
-    EXPECT_EQ(shownRows(page->installedList()).size(), 1u);
+    EXPECT_EQ(installedRows().size(), 1u);
 }
 
-// On screen, a long list follows each keystroke: rows the filter drops go at
-// once, the rest come within a few frames, and a keystroke made before they
-// all came replaces what was still to come.
+// On screen, the rows in sight of a long list follow each keystroke within
+// a few frames, also when keystrokes come faster than that, and the rest
+// follows; only the rows near what is in sight have widgets, whatever the
+// length of the list.
 TEST_F(LibraryTest, ALongListOnScreenFollowsEveryKeystroke) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_child(GTK_WINDOW(window), page->widget());
-    gtk_window_present(GTK_WINDOW(window));
+    GtkWidget* window = GTK_WIDGET(host.gtkWindow());
+    constexpr int Apps = 2000;
     std::vector<InstalledPackage> list;
-    for (int n = 0; n < 300; ++n) {
-        std::string name = std::format("{} {:03}", n % 2 ? "Odd" : "Even", n);
+    for (int n = 0; n < Apps; ++n) {
+        std::string name = std::format("{} {:04}", n % 2 ? "Odd" : "Even", n);
         list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
     }
     page->showInstalled(RequestTokens::None, list);
-    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->installedList())); }));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->listView())); }));
 
-    auto matching = [&](const char* typed) {
-        return std::ranges::all_of(shownRows(page->installedList()), [typed](GtkWidget* row) {
-            return ui::lowered(gtk_widget_get_name(row)).contains(typed);
-        });
+    auto rowWidgets = [&] {
+        std::size_t n = 0;
+        for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(page->listView())); c;
+             c = gtk_widget_get_next_sibling(c)) {
+            n += GTK_IS_WIDGET(c) ? 1 : 0;
+        }
+        return n;
     };
     // Frames keep coming while this counts them.
     int frames = 0;
@@ -435,37 +467,69 @@ TEST_F(LibraryTest, ALongListOnScreenFollowsEveryKeystroke) {
     };
     guint counter = gtk_widget_add_tick_callback(window, count, &frames, nullptr);
 
-    struct Step {
-        std::vector<const char*> typed;  // in quick succession; the last one counts
-        const char* heading;
-        std::size_t shown;
+    const std::vector<std::vector<const char*>> steps = {
+        {"odd"}, {""}, {"even 1"}, {"", "odd 1"}, {"odd", "", "even 0"}, {"9"}, {""},
     };
-    const Step steps[] = {
-        {{"odd"}, "150 of 300 Installed Apps", 150},
-        {{""}, "300 Installed Apps", 300},
-        {{"even 1"}, "50 of 300 Installed Apps", 50},
-        {{"", "odd 1"}, "50 of 300 Installed Apps", 50},
-        {{"odd", "", "even 2"}, "50 of 300 Installed Apps", 50},
-        {{""}, "300 Installed Apps", 300},
-    };
-    for (const auto& step : steps) {
-        const char* typed = step.typed.back();
+    for (const auto& typedInTurn : steps) {
+        const char* typed = typedInTurn.back();  // in quick succession; the last one counts
         SCOPED_TRACE(typed);
-        for (const char* text : step.typed) {
+        for (const char* text : typedInTurn) {
             gtk_editable_set_text(GTK_EDITABLE(page->searchEntry()), text);
             g_signal_emit_by_name(page->searchEntry(), "search-changed");
         }
-        EXPECT_EQ(text(page->installedHeading()), step.heading);
-        EXPECT_TRUE(matching(typed)) << "a row the filter dropped is still shown";
-        EXPECT_TRUE(runUntil([&] { return shownRows(page->installedList()).size() == step.shown; }));
+        std::vector<std::string> expected;
+        for (const auto& p : list) {
+            if (ui::lowered(p.Name).contains(typed)) expected.push_back(ui::installedRowKey(p.Backend, p.Scope, p.ID));
+        }
+        EXPECT_EQ(text(page->installedHeading()),
+                  *typed ? std::format("{} of {} Installed Apps", expected.size(), Apps)
+                         : std::format("{} Installed Apps", Apps));
+        std::ranges::sort(expected);
+        // The first row in name order is in sight, with a widget showing it.
         int seen = frames;
-        ASSERT_TRUE(runUntil([&] { return frames >= seen + 10; }));
-        EXPECT_EQ(shownRows(page->installedList()).size(), step.shown);
-        EXPECT_TRUE(matching(typed));
+        ASSERT_TRUE(runUntil([&] {
+            auto first =
+                GObjectPtr<GObject>::adopt(static_cast<GObject*>(g_list_model_get_item(page->installedShown(), 0)));
+            return first && std::get<ui::InstalledEntry>(ui::libraryRow(first.get())).key == expected.front() &&
+                   page->installedRowInSight(expected.front()) != nullptr;
+        }));
+        EXPECT_LE(frames, seen + 5) << "the rows in sight took more than a few frames";
+        ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+        auto shown = shownKeys(*page, page->installedShown());
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_EQ(shown.front(), expected.front()) << "the rows are not in name order";
+        std::ranges::sort(shown);
+        EXPECT_EQ(shown, expected);
+        EXPECT_LT(rowWidgets(), 300u) << "rows far out of sight have widgets";
     }
     gtk_widget_remove_tick_callback(window, counter);
-    gtk_window_set_child(GTK_WINDOW(window), nullptr);
-    gtk_window_destroy(GTK_WINDOW(window));
+}
+
+// A refresh that changes a few apps of a long list refills their rows only:
+// a person scrolled far down stays where they are.
+TEST_F(LibraryTest, AFewChangedAppsKeepALongListWhereItIs) {
+    std::vector<InstalledPackage> list;
+    for (int n = 0; n < 2000; ++n) {
+        std::string name = std::format("App {:04}", n);
+        list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    auto key = [&](int n) { return ui::installedRowKey(list[n].Backend, list[n].Scope, list[n].ID); };
+    page->showInstalled(RequestTokens::None, list);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->listView())) && page->settled(); }));
+    drainMainLoop();  // a list at its top goes back there once its models settle
+    // Halfway down, as a person turning the wheel gets there.
+    GtkAdjustment* offset = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page->listView()));
+    ASSERT_TRUE(runUntil([&] { return gtk_adjustment_get_upper(offset) > 0; }));
+    gtk_adjustment_set_value(offset, gtk_adjustment_get_upper(offset) / 2);
+    ASSERT_TRUE(runUntil([&] { return page->installedRowInSight(key(1000)) != nullptr; }));
+    ASSERT_EQ(page->installedRowInSight(key(0)), nullptr);
+
+    list[1000].Version = list[1500].Version = "2.0";
+    page->showInstalled(RequestTokens::None, list);
+    ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+    drainMainLoop();
+    EXPECT_NE(page->installedRowInSight(key(1000)), nullptr);
+    EXPECT_EQ(page->installedRowInSight(key(0)), nullptr) << "the list went back to its top";
 }
 
 // An icon file is decoded away from the main thread, once: later rows get it at once.
@@ -500,12 +564,13 @@ TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
 
 // For people to look at: the library with updates and tasks, and empty, wide and narrow.
 TEST_F(LibraryTest, Screenshots) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_child(GTK_WINDOW(window), page->widget());
+    GtkWidget* window = GTK_WIDGET(host.gtkWindow());
     auto capture = [&](int width, const std::string& name) {
         gtk_window_set_default_size(GTK_WINDOW(window), width, 720);
         gtk_window_present(GTK_WINDOW(window));
-        EXPECT_TRUE(runUntil([&] { return gtk_widget_get_width(window) == width; }));
+        // The window's frame takes a few pixels of its size.
+        EXPECT_TRUE(runUntil([&] { return std::abs(gtk_widget_get_width(window) - width) <= 10; }))
+            << gtk_widget_get_width(window);
         EXPECT_TRUE(saveCaptureWhenDrawn(window, name));
     };
     capture(1100, "library-empty-1100.png");
@@ -527,12 +592,10 @@ TEST_F(LibraryTest, Screenshots) {
     auto failed = op("op-2", OpInstall, "hollowtide-radio", "snap", "system", StateFailed);
     failed.Error = "download interrupted: the mirror sent a damaged archive";
     page->operationCompleted(failed);
-    g_signal_emit_by_name(button(shownRows(page->updatesList())[1]), "clicked");
+    g_signal_emit_by_name(button(updateRows()[1]), "clicked");
     capture(1100, "library-1100.png");
     capture(360, "library-360.png");
     settle();
-    gtk_window_set_child(GTK_WINDOW(window), nullptr);
-    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 }  // namespace

@@ -257,8 +257,10 @@ TEST_F(WindowTest, AFailedTaskShowsAsFailedAndADoneOneAsDone) {
         view.Error = c.error;
         window->presenter()->OperationCompleted(view);
         drainMainLoop();
-        GtkWidget* row = findWidget(
-            root(), [&](GtkWidget* w) { return GTK_IS_LIST_BOX_ROW(w) && findLabel(w, c.status) != nullptr; });
+        // The task's card in the library's list.
+        GtkWidget* row = findWidget(root(), [&](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "card") && findLabel(w, c.status) != nullptr;
+        });
         ASSERT_NE(row, nullptr);
         GtkWidget* bar = findOfType(row, GTK_TYPE_PROGRESS_BAR);
         ASSERT_TRUE(runUntil([&] { return allocated(bar); }));

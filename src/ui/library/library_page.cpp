@@ -2,13 +2,13 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
 #include "ui/fetch/icon_address.hpp"
 #include "ui/rules/text_rules.hpp"
-#include "ui/widgets/addon_list.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
 
@@ -18,26 +18,16 @@ namespace {
 
 constexpr const char* TrashIcon = "user-trash-symbolic";
 constexpr const char* BusyIcon = "content-loading-symbolic";
-constexpr int ColumnWidth = 650;
-constexpr int RowIconSize = 64;
 constexpr int RowIconTarget = 128;
-
-void nameAccessible(GtkWidget* widget, const std::string& name) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
-}
 
 }  // namespace
 
 LibraryPage::LibraryPage(PageHost& host) : SearchPage(host, _("Search your library...")) {
-    column_ = buildColumn();
-    content_.emplace(scrolledColumn(column_, ColumnWidth),
+    buildModels();
+    content_.emplace(buildList(),
                      StatusStack::Texts{.emptyIcon = "applications-system-symbolic",
                                         .emptyTitle = _("Nothing installed yet"),
                                         .emptyDescription = _("Use Explore to browse and install apps.")});
-    installedReveal_.emplace(GTK_WIDGET(installedList_));
-    updatesReveal_.emplace(GTK_WIDGET(updatesList_));
-    inSight_.emplace(gtk_widget_get_ancestor(column_, GTK_TYPE_SCROLLED_WINDOW),
-                     std::vector<GtkWidget*>{GTK_WIDGET(updatesList_), GTK_WIDGET(installedList_)});
     content_->showEmpty();
     setContent(content_->widget());
     host.replies().add(installedRequests_, *this, alive_.watch());
@@ -53,34 +43,16 @@ std::string LibraryPage::refreshTooltip() const {
     return _("Refresh");
 }
 
-GtkWidget* LibraryPage::buildColumn() {
-    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-    setMargins(column, 12, 12, 12, 18);
-    gtk_box_append(GTK_BOX(column), buildUpdatesSection());
-    gtk_box_append(GTK_BOX(column), buildTasksSection());
-    gtk_box_append(GTK_BOX(column), buildInstalledSection());
-    return column;
-}
-
-GtkWidget* LibraryPage::buildInstalledSection() {
-    GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+GtkWidget* LibraryPage::buildInstalledHeader() {
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    setMargins(header, 4, 4, 4, 0);
+    // The column's sides, as the other headings and the cards have, and a
+    // gap above a little more than a section's.
+    setMargins(header, 12, 12, 16, 8);
     installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
     gtk_box_append(GTK_BOX(header), buildSortButton());
-    gtk_box_append(GTK_BOX(section), header);
-
-    installedList_ = GTK_LIST_BOX(gtk_list_box_new());
-    gtk_list_box_set_selection_mode(installedList_, GTK_SELECTION_NONE);
-    gtk_widget_add_css_class(GTK_WIDGET(installedList_), "cards-list");
-    connectSignal(installedList_, "row-activated", alive_.guard([this](GtkListBox*, GtkListBoxRow* row) {
-        auto it = installedRows_.find(gtk_widget_get_name(GTK_WIDGET(row)));
-        if (it != installedRows_.end()) openAppPage(it->second.package);
-    }));
-    gtk_box_append(GTK_BOX(section), GTK_WIDGET(installedList_));
-    return section;
+    return header;
 }
 
 GtkWidget* LibraryPage::buildSortButton() {
@@ -90,11 +62,11 @@ GtkWidget* LibraryPage::buildSortButton() {
     GtkWidget* byName = gtk_check_button_new_with_label(_("Name"));
     GtkWidget* bySize = gtk_check_button_new_with_label(_("Size"));
     gtk_check_button_set_group(GTK_CHECK_BUTTON(bySize), GTK_CHECK_BUTTON(byName));
-    gtk_check_button_set_active(GTK_CHECK_BUTTON(sortBy_ == LibrarySort::Name ? byName : bySize), TRUE);
+    gtk_check_button_set_active(GTK_CHECK_BUTTON(state_->sort == LibrarySort::Name ? byName : bySize), TRUE);
     for (auto [button, sort] : {std::pair{byName, LibrarySort::Name}, std::pair{bySize, LibrarySort::Size}}) {
         connectSignal(button, "toggled", alive_.guard([this, sort](GtkCheckButton* check) {
-            if (gtk_check_button_get_active(check)) setSort(sort);
-        }));
+                          if (gtk_check_button_get_active(check)) setSort(sort);
+                      }));
         gtk_box_append(GTK_BOX(box), button);
     }
     GtkWidget* popover = gtk_popover_new();
@@ -107,15 +79,38 @@ GtkWidget* LibraryPage::buildSortButton() {
 }
 
 void LibraryPage::setSort(LibrarySort sort) {
-    if (sort == sortBy_) return;
-    sortBy_ = sort;
-    rebuildInstalled();
+    if (sort == state_->sort) return;
+    state_->sort = sort;
+    // The rows in sight stay while the new order is made.
+    revealInSteps(RevealStep);
+    gtk_sorter_changed(installedSorter_.get(), GTK_SORTER_CHANGE_DIFFERENT);
 }
 
 void LibraryPage::onSearchChanged() {
-    searchFilter_ = normalizeFilter(gtk_editable_get_text(GTK_EDITABLE(searchEntry())));
+    std::string filter = normalizeFilter(gtk_editable_get_text(GTK_EDITABLE(searchEntry())));
+    if (filter == state_->filter) return;
+    // A longer filter only hides rows, a shorter one only shows more: the
+    // models then look only at those.
+    GtkFilterChange change = GTK_FILTER_CHANGE_DIFFERENT;
+    if (filter.contains(state_->filter)) {
+        change = GTK_FILTER_CHANGE_MORE_STRICT;
+    } else if (state_->filter.contains(filter)) {
+        change = GTK_FILTER_CHANGE_LESS_STRICT;
+    }
+    std::size_t installedBefore = installedMatching();
+    std::size_t updatesBefore = updatesMatching();
+    state_->filter = std::move(filter);
+    // A stricter or looser filter that keeps every row changes nothing in sight.
+    if (change == GTK_FILTER_CHANGE_DIFFERENT || installedMatching() != installedBefore ||
+        updatesMatching() != updatesBefore) {
+        // The rows the filter keeps are filled with the next frame, before it is drawn.
+        revealInSteps(0);
+    }
+    gtk_filter_changed(updatesFilter_.get(), change);
+    gtk_filter_changed(installedFilter_.get(), change);
+    gtk_filter_changed(tasksFilter_.get(), GTK_FILTER_CHANGE_DIFFERENT);
     filterUpdates();
-    filterInstalled();
+    refreshInstalledTitle();
     refreshTasksVisibility();
 }
 
@@ -123,6 +118,7 @@ void LibraryPage::refreshEmptyState() {
     if (installed_.empty() && updates_.empty() && tasks_.empty()) {
         content_->showEmpty();
         gtk_label_set_text(installedTitle_, _("Installed Apps"));
+        renameKeptRow(installedItem_.get(), _("Installed Apps"));
     } else {
         content_->showContent();
     }
@@ -171,14 +167,12 @@ void LibraryPage::askForUpdates(std::function<void()> done) {
 
 void LibraryPage::showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
-    duplicatesChanged_ = duplicatesChanged_ || duplicates != duplicates_;
     duplicates_ = duplicates;
 }
 
 void LibraryPage::showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
     installed_ = packages;
-    installedNames_ = sortNames(installed_);
     rebuildInstalled();
     refreshUpdateRows();
 }
@@ -195,128 +189,88 @@ void LibraryPage::openAppPage(const InstalledPackage& package) {
     host_.openApp(result);
 }
 
-void LibraryPage::rebuildInstalled() {
-    // Rows of unchanged packages are kept and only put in the new order, so a
-    // refresh or a sort does not build (and decode the icons of) every row again.
-    auto previous = std::move(installedRows_);
-    installedRows_.clear();
-    for (auto& [key, row] : previous) {
-        g_object_ref(row.row);
-        gtk_list_box_remove(installedList_, row.row);
-    }
-    refreshEmptyState();
-    if (!showsEmpty()) {
-        for (std::size_t index : installedOrder(installed_, installedNames_, sortBy_)) {
-            const InstalledPackage& package = installed_[index];
-            std::string key = installedRowKey(package.Backend, package.Scope, package.ID);
-            if (installedRows_.contains(key)) continue;
-            auto kept = previous.find(key);
-            bool reuse = kept != previous.end() && kept->second.package == package && !duplicatesChanged_;
-            InstalledRow row = reuse ? kept->second : buildInstalledRow(package, key);
-            // A removal still running keeps its busy button.
-            setUninstallBusy(row.uninstall, removing_.contains(key));
-            gtk_widget_set_visible(row.row, matchInstalled(searchFilter_, row.filterText));
-            gtk_list_box_append(installedList_, row.row);
-            installedRows_.emplace(std::move(key), std::move(row));
-        }
-        refreshInstalledTitle();
-    }
-    duplicatesChanged_ = false;
-    for (auto& [key, row] : previous) g_object_unref(row.row);
+InstalledEntry LibraryPage::installedEntry(const InstalledPackage& package, std::size_t delivered) const {
+    InstalledEntry entry{.package = package,
+                         .key = installedRowKey(package.Backend, package.Scope, package.ID),
+                         .filterText = filterText(package),
+                         .sortName = lowered(displayName(package)),
+                         .meta = installedMetaText(package),
+                         .iconURL = PickURL(package.IconURLs, package.IconURL, RowIconTarget),
+                         .delivered = delivered};
+    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) entry.meta = factLine(entry.meta, note);
+    return entry;
 }
 
-void LibraryPage::filterInstalled() {
-    std::vector<std::pair<GtkWidget*, bool>> rows;
-    rows.reserve(installedRows_.size());
-    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(installedList_)); row != nullptr;
-         row = gtk_widget_get_next_sibling(row)) {
-        auto it = installedRows_.find(gtk_widget_get_name(row));
-        if (it != installedRows_.end()) rows.emplace_back(row, matchInstalled(searchFilter_, it->second.filterText));
+void LibraryPage::rebuildInstalled() {
+    refreshEmptyState();
+    // One row per key, the first the order gives; the store takes them in
+    // that order, so the sorter finds them sorted.
+    auto names = sortNames(installed_);
+    std::vector<GObjectPtr<GObject>> items;
+    LibraryItems byKey;
+    std::size_t fresh = 0;
+    for (std::size_t index : installedOrder(installed_, names, state_->sort)) {
+        InstalledEntry entry = installedEntry(installed_[index], index);
+        if (byKey.contains(entry.key)) continue;
+        // An unchanged app keeps its item, and with it its row in sight.
+        auto kept = installedItems_.find(entry.key);
+        bool same = kept != installedItems_.end() && std::get<InstalledEntry>(libraryRow(kept->second.get())) == entry;
+        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(entry);
+        fresh += same ? 0 : 1;
+        items.push_back(item);
+        byKey.emplace(std::move(entry.key), std::move(item));
     }
-    installedReveal_->apply(rows);
+    // Unchanged lists change nothing on screen.
+    if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
+        // A few changed apps only refill their rows, and the list stays where it is.
+        if (fresh > RevealStep) revealInSteps(RevealStep);
+        replaceItems(installedStore_.get(), items);
+        installedItems_ = std::move(byKey);
+    }
     refreshInstalledTitle();
+}
+
+std::size_t LibraryPage::installedMatching() const {
+    return std::ranges::count_if(installedItems_, [this](const auto& entry) {
+        return matchInstalled(state_->filter, std::get<InstalledEntry>(libraryRow(entry.second.get())).filterText);
+    });
 }
 
 void LibraryPage::refreshInstalledTitle() {
     if (showsEmpty()) return;
-    std::size_t shown = 0;
-    for (const auto& [key, row] : installedRows_) shown += matchInstalled(searchFilter_, row.filterText) ? 1 : 0;
-    gtk_label_set_text(installedTitle_, installedTitle(shown, installed_.size(), !searchFilter_.empty()).c_str());
+    std::string title = installedTitle(installedMatching(), installed_.size(), !state_->filter.empty());
+    gtk_label_set_text(installedTitle_, title.c_str());
+    renameKeptRow(installedItem_.get(), title);
 }
 
-LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage& package, const std::string& key) {
-    InstalledRow out{.package = package, .filterText = filterText(package)};
-    std::string name = displayName(package);
-
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    setMargins(box, 10, 8, 10, 10);
-
-    GtkWidget* icon = gtk_image_new();
-    gtk_image_set_pixel_size(GTK_IMAGE(icon), RowIconSize);
-    gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
-    gtk_widget_add_css_class(icon, "library-icon");
-    rowIcons_.apply(GTK_IMAGE(icon), PickURL(package.IconURLs, package.IconURL, RowIconTarget), FallbackAppIcon);
-    gtk_box_append(GTK_BOX(box), icon);
-
-    GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_widget_set_hexpand(text, TRUE);
-    gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    gtk_box_append(GTK_BOX(text), textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
-    std::string meta = installedMetaText(package);
-    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) meta = factLine(meta, note);
-    gtk_box_append(GTK_BOX(text), textLabel(meta, {.classes = {"dim-label", "caption"}, .ellipsize = true}));
-    gtk_box_append(GTK_BOX(box), text);
-
-    GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk_widget_set_valign(actions, GTK_ALIGN_CENTER);
-    if (package.AppStream && !package.AppStream->DonationURL.empty()) {
-        gtk_box_append(GTK_BOX(actions), donationButton(host_.gtkWindow(), package.AppStream->DonationURL));
+void LibraryPage::setUninstallBusy(const std::string& key, bool busy) {
+    if (busy) {
+        removing_.insert(key);
+    } else {
+        removing_.erase(key);
     }
-    if (package.AddonCount > 0) {
-        // The add-ons of the installation this row is: listed in its scope.
-        auto open = alive_.guard([this, package] { openAddonsDialog(host_, package.Scope, package); });
-        gtk_box_append(GTK_BOX(actions), addonButton(static_cast<int>(package.AddonCount), open));
-    }
-    out.uninstall = flatIconButton(TrashIcon, _("Uninstall"));
-    connectSignal(out.uninstall, "clicked", alive_.guard([this, key](GtkButton*) { onUninstallClicked(key); }));
-    gtk_box_append(GTK_BOX(actions), out.uninstall);
-    GtkWidget* next = gtk_image_new_from_icon_name("go-next-symbolic");
-    gtk_image_set_pixel_size(GTK_IMAGE(next), 14);
-    gtk_widget_add_css_class(next, "dim-label");
-    setMargins(next, 4, 4, 0, 0);
-    gtk_box_append(GTK_BOX(actions), next);
-    gtk_box_append(GTK_BOX(box), actions);
-
-    out.row = gtk_list_box_row_new();
-    gtk_widget_set_name(out.row, key.c_str());
-    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(out.row), TRUE);
-    gtk_widget_add_css_class(out.row, "card");
-    gtk_widget_add_css_class(out.row, "activatable");
-    nameAccessible(out.row, name);
-    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(out.row), box);
-    return out;
+    if (auto row = installedInSight_.find(key); row != installedInSight_.end()) lookBusy(row->second->uninstall, busy);
 }
 
-void LibraryPage::setUninstallBusy(GtkWidget* button, bool busy) {
-    gtk_widget_set_sensitive(button, !busy);
-    gtk_button_set_icon_name(GTK_BUTTON(button), busy ? BusyIcon : TrashIcon);
+void LibraryPage::lookBusy(GtkWidget* uninstall, bool busy) {
+    gtk_widget_set_sensitive(uninstall, !busy);
+    gtk_button_set_icon_name(GTK_BUTTON(uninstall), busy ? BusyIcon : TrashIcon);
 }
 
 void LibraryPage::onUninstallClicked(const std::string& key) {
-    auto it = installedRows_.find(key);
-    if (it == installedRows_.end()) return;
-    const InstalledPackage& package = it->second.package;
+    auto it = installedItems_.find(key);
+    if (it == installedItems_.end()) return;
+    const InstalledPackage& package = std::get<InstalledEntry>(libraryRow(it->second.get())).package;
     confirmUninstall(GTK_WIDGET(host_.gtkWindow()), displayName(package), static_cast<int>(package.AddonCount),
                      alive_.guard([this, key] { doUninstall(key); }));
 }
 
 void LibraryPage::doUninstall(const std::string& key) {
     auto ctrl = host_.controller();
-    auto it = installedRows_.find(key);
-    if (!ctrl || it == installedRows_.end()) return;
-    const InstalledPackage& package = it->second.package;
-    removing_.insert(key);
-    setUninstallBusy(it->second.uninstall, true);
+    auto it = installedItems_.find(key);
+    if (!ctrl || it == installedItems_.end()) return;
+    const InstalledPackage& package = std::get<InstalledEntry>(libraryRow(it->second.get())).package;
+    setUninstallBusy(key, true);
     runInBackground(
         alive_,
         [ctrl, id = package.ID, backend = package.Backend, scope = package.Scope] {
@@ -324,23 +278,21 @@ void LibraryPage::doUninstall(const std::string& key) {
         },
         [this, key](Result<std::string> started) {
             // The controller reports a request that failed to start; the button comes back at once.
-            if (started) return;
-            removing_.erase(key);
-            if (auto row = installedRows_.find(key); row != installedRows_.end()) {
-                setUninstallBusy(row->second.uninstall, false);
-            }
+            if (!started) setUninstallBusy(key, false);
         });
 }
 
 void LibraryPage::removeInstalled(const std::string& key) {
-    if (auto it = installedRows_.find(key); it != installedRows_.end()) {
-        gtk_list_box_remove(installedList_, it->second.row);
-        installedRows_.erase(it);
+    if (auto it = installedItems_.find(key); it != installedItems_.end()) {
+        guint position = 0;
+        if (g_list_store_find(installedStore_.get(), it->second.get(), &position)) {
+            g_list_store_remove(installedStore_.get(), position);
+        }
+        installedItems_.erase(it);
     }
     std::erase_if(installed_, [&key](const InstalledPackage& package) {
         return installedRowKey(package.Backend, package.Scope, package.ID) == key;
     });
-    installedNames_ = sortNames(installed_);
     refreshEmptyState();
     refreshInstalledTitle();
 }

@@ -13,6 +13,10 @@ namespace store::ui {
 namespace {
 
 constexpr int StatusWidthChars = 40;
+constexpr int RowSides = 12;
+constexpr int SectionGap = 12;
+constexpr int HeadingGap = 8;
+constexpr int CardGap = 10;
 
 // A failed task must not read as a finished one: its full bar and its text
 // take the error colour.
@@ -24,22 +28,18 @@ void showFailed(GtkProgressBar* bar, GtkLabel* status) {
 
 }  // namespace
 
-GtkWidget* LibraryPage::buildTasksSection() {
-    tasksSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_widget_set_visible(tasksSection_, FALSE);
-    gtk_box_append(GTK_BOX(tasksSection_), textLabel(_("Tasks"), {.classes = {"heading"}}));
-    tasksList_ = GTK_LIST_BOX(gtk_list_box_new());
-    gtk_list_box_set_selection_mode(tasksList_, GTK_SELECTION_NONE);
-    gtk_widget_add_css_class(GTK_WIDGET(tasksList_), "cards-list");
-    gtk_box_append(GTK_BOX(tasksSection_), GTK_WIDGET(tasksList_));
+void LibraryPage::buildTaskRows() {
+    tasksHeading_ = textLabel(_("Tasks"), {.classes = {"heading"}});
+    setMargins(tasksHeading_, RowSides, RowSides, SectionGap, HeadingGap);
+    tasksItem_ = newKeptItem(tasksHeading_, _("Tasks"));
     clearBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Clear Finished Tasks")));
     gtk_widget_add_css_class(GTK_WIDGET(clearBtn_), "destructive-action");
     gtk_widget_add_css_class(GTK_WIDGET(clearBtn_), "flat");
     gtk_widget_set_halign(GTK_WIDGET(clearBtn_), GTK_ALIGN_CENTER);
-    gtk_widget_set_visible(GTK_WIDGET(clearBtn_), FALSE);
     connectSignal(clearBtn_, "clicked", alive_.guard([this](GtkButton*) { onClearFinished(); }));
-    gtk_box_append(GTK_BOX(tasksSection_), GTK_WIDGET(clearBtn_));
-    return tasksSection_;
+    clearItem_ = newKeptItem(GTK_WIDGET(clearBtn_), _("Clear Finished Tasks"));
+    showKept(tasksSlot_.get(), tasksItem_.get(), false);
+    showKept(clearSlot_.get(), clearItem_.get(), false);
 }
 
 LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
@@ -50,10 +50,9 @@ LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     out.title = GTK_LABEL(textLabel(title, {.classes = {"heading"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.title));
-    out.status = GTK_LABEL(textLabel(C_("task state", "Pending"), {.classes = {"dim-label", "caption"},
-                                                    .xalign = 1,
-                                                    .ellipsize = true,
-                                                    .maxChars = StatusWidthChars}));
+    out.status = GTK_LABEL(
+        textLabel(C_("task state", "Pending"),
+                  {.classes = {"dim-label", "caption"}, .xalign = 1, .ellipsize = true, .maxChars = StatusWidthChars}));
     gtk_widget_set_hexpand(GTK_WIDGET(out.status), TRUE);
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.status));
     gtk_box_append(GTK_BOX(box), line);
@@ -61,11 +60,11 @@ LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
     gtk_progress_bar_set_fraction(out.progress, view.Progress);
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(out.progress));
 
-    out.row = gtk_list_box_row_new();
-    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(out.row), FALSE);
-    gtk_widget_add_css_class(out.row, "card");
-    gtk_accessible_update_property(GTK_ACCESSIBLE(out.row), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
-    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(out.row), box);
+    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    setMargins(card, RowSides, RowSides, 0, CardGap);
+    gtk_widget_add_css_class(card, "card");
+    gtk_box_append(GTK_BOX(card), box);
+    out.item = newKeptItem(card, title);
     return out;
 }
 
@@ -79,14 +78,14 @@ void LibraryPage::trackTask(const OperationView& view, bool done) {
         if (auto older = taskKey_.find(key); older != taskKey_.end()) {
             auto row = tasks_.find(older->second);
             if (row != tasks_.end() && row->second.done) {
-                gtk_list_box_remove(tasksList_, row->second.row);
+                removeTaskItem(row->second.item.get());
                 tasks_.erase(row);
                 --finishedTasks_;
             }
         }
         TaskRow row = buildTaskRow(view);
-        gtk_list_box_append(tasksList_, row.row);
-        it = tasks_.emplace(view.ID, row).first;
+        g_list_store_append(tasksStore_.get(), row.item.get());
+        it = tasks_.emplace(view.ID, std::move(row)).first;
         taskKey_[key] = view.ID;
     }
     TaskRow& row = it->second;
@@ -109,14 +108,20 @@ void LibraryPage::trackTask(const OperationView& view, bool done) {
 }
 
 void LibraryPage::refreshTasksVisibility() {
-    gtk_widget_set_visible(tasksSection_, searchFilter_.empty() && !tasks_.empty());
-    gtk_widget_set_visible(GTK_WIDGET(clearBtn_), finishedTasks_ > 0);
+    bool shown = state_->filter.empty() && !tasks_.empty();
+    showKept(tasksSlot_.get(), tasksItem_.get(), shown);
+    showKept(clearSlot_.get(), clearItem_.get(), shown && finishedTasks_ > 0);
+}
+
+void LibraryPage::removeTaskItem(GObject* item) {
+    guint position = 0;
+    if (g_list_store_find(tasksStore_.get(), item, &position)) g_list_store_remove(tasksStore_.get(), position);
 }
 
 void LibraryPage::onClearFinished() {
     std::erase_if(tasks_, [this](const auto& entry) {
         if (!entry.second.done) return false;
-        gtk_list_box_remove(tasksList_, entry.second.row);
+        removeTaskItem(entry.second.item.get());
         return true;
     });
     finishedTasks_ = 0;
@@ -135,27 +140,24 @@ void LibraryPage::operationCompleted(const OperationView& view) {
 
     std::string key = operationKey(view);
     bool completed = view.State == StateCompleted;
-    bool endedBadly = view.State == StateFailed || view.State == StateCancelled;
     if (isUpdateAll(view)) {
         // Only the scope's own update-all ends its wait, never another operation in it.
         pendingApply_.erase(view.Scope);
         // Also after a failure: a run that failed half-way may have updated some packages.
         refresh();
     } else if (view.Type == OpUpdate) {
-        updating_.erase(key);
+        showUpdating(key, false);
         if (completed) {
             removeUpdate(key);
             refresh();  // the installed row shows the new version
-        } else if (auto row = updateRows_.find(key); endedBadly && row != updateRows_.end()) {
-            resetUpdateButton(row->second);
         }
     } else if (view.Type == OpUninstall) {
-        removing_.erase(key);
         if (completed) {
+            removing_.erase(key);
             removeInstalled(key);
             refresh();  // its pending update and the badge go with it
-        } else if (auto row = installedRows_.find(key); endedBadly && row != installedRows_.end()) {
-            setUninstallBusy(row->second.uninstall, false);
+        } else {
+            setUninstallBusy(key, false);
         }
     } else if (view.Type == OpInstall && completed) {
         refresh();

@@ -15,35 +15,26 @@ namespace store::ui {
 
 namespace {
 
-constexpr int UpdateIconSize = 48;
 constexpr int UpdateIconTarget = 64;
-constexpr int UpdateButtonWidth = 96;
-
-GtkWidget* listBox() {
-    GtkWidget* list = gtk_list_box_new();
-    gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
-    gtk_widget_add_css_class(list, "cards-list");
-    return list;
-}
+constexpr int SectionGap = 12;
+constexpr int HeadingGap = 8;
+constexpr int RowSides = 12;
 
 }  // namespace
 
-GtkWidget* LibraryPage::buildUpdatesSection() {
-    updatesSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_widget_set_visible(updatesSection_, FALSE);
-    GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+GtkWidget* LibraryPage::buildUpdatesHeader() {
+    updatesHeader_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    setMargins(updatesHeader_, RowSides, RowSides, SectionGap, HeadingGap);
     updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(updatesTitle_), TRUE);
-    gtk_box_append(GTK_BOX(header), GTK_WIDGET(updatesTitle_));
+    gtk_box_append(GTK_BOX(updatesHeader_), GTK_WIDGET(updatesTitle_));
     updateAllBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Update All")));
     gtk_widget_add_css_class(GTK_WIDGET(updateAllBtn_), "suggested-action");
     gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), FALSE);
     connectSignal(updateAllBtn_, "clicked", alive_.guard([this](GtkButton*) { onUpdateAll(); }));
-    gtk_box_append(GTK_BOX(header), GTK_WIDGET(updateAllBtn_));
-    gtk_box_append(GTK_BOX(updatesSection_), header);
-    updatesList_ = GTK_LIST_BOX(listBox());
-    gtk_box_append(GTK_BOX(updatesSection_), GTK_WIDGET(updatesList_));
-    return updatesSection_;
+    gtk_box_append(GTK_BOX(updatesHeader_), GTK_WIDGET(updateAllBtn_));
+    gtk_widget_set_visible(updatesHeader_, FALSE);
+    return updatesHeader_;
 }
 
 void LibraryPage::showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates) {
@@ -54,117 +45,67 @@ void LibraryPage::showUpdates(RequestTokens::Token tag, const std::vector<Update
 }
 
 void LibraryPage::rebuildUpdates() {
-    for (auto& [key, row] : updateRows_) gtk_list_box_remove(updatesList_, row.row);
-    updateRows_.clear();
     auto byID = installedByID(installed_);
+    std::vector<GObjectPtr<GObject>> items;
+    LibraryItems byKey;
+    std::size_t fresh = 0;
     for (const auto& update : updates_) {
-        if (!updateRows_.contains(updateKey(update))) buildUpdateRow(byID, update);
+        std::string key = updateKey(update);
+        if (byKey.contains(key)) continue;
+        std::string url;
+        if (auto it = byID.find(update.PackageID); it != byID.end()) {
+            url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
+        }
+        UpdateEntry entry{.update = update, .key = key, .name = updateDisplayName(byID, update), .iconURL = url};
+        // An unchanged update keeps its item, and with it its row in sight.
+        auto kept = updateItems_.find(key);
+        bool same = kept != updateItems_.end() && std::get<UpdateEntry>(libraryRow(kept->second.get())) == entry;
+        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
+        fresh += same ? 0 : 1;
+        items.push_back(item);
+        byKey.emplace(std::move(key), std::move(item));
+    }
+    // Unchanged lists change nothing on screen.
+    if (!sameItems(byKey, updateItems_) || g_list_model_get_n_items(G_LIST_MODEL(updatesStore_.get())) != items.size()) {
+        // A few changed updates only refill their rows, and the list stays where it is.
+        if (fresh > RevealStep) revealInSteps(RevealStep);
+        replaceItems(updatesStore_.get(), items);
+        updateItems_ = std::move(byKey);
     }
     filterUpdates();
 }
 
+std::size_t LibraryPage::updatesMatching() const {
+    return std::ranges::count_if(updateItems_, [this](const auto& entry) {
+        return matchUpdate(state_->filter, std::get<UpdateEntry>(libraryRow(entry.second.get())).update);
+    });
+}
+
 void LibraryPage::filterUpdates() {
-    std::size_t shown = 0;
-    std::vector<std::pair<GtkWidget*, bool>> rows;
-    rows.reserve(updateRows_.size());
-    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(updatesList_)); row != nullptr;
-         row = gtk_widget_get_next_sibling(row)) {
-        auto it = updateRows_.find(gtk_widget_get_name(row));
-        if (it == updateRows_.end()) continue;
-        bool visible = matchUpdate(searchFilter_, it->second.update);
-        rows.emplace_back(row, visible);
-        shown += visible ? 1 : 0;
-    }
-    updatesReveal_->apply(rows);
+    std::size_t shown = updatesMatching();
+    showKept(updatesSlot_.get(), updatesItem_.get(), shown > 0);
+    refreshEmptyState();
     if (shown == 0) {
-        gtk_widget_set_visible(updatesSection_, FALSE);
         gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), FALSE);
-        refreshEmptyState();
         return;
     }
-    refreshEmptyState();
-    gtk_widget_set_visible(updatesSection_, TRUE);
-    gtk_label_set_text(updatesTitle_, updatesTitle(shown, updateRows_.size(), !searchFilter_.empty()).c_str());
+    std::string title = updatesTitle(shown, updateItems_.size(), !state_->filter.empty());
+    gtk_label_set_text(updatesTitle_, title.c_str());
+    renameKeptRow(updatesItem_.get(), title);
     gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), pendingApply_.empty());
 }
 
 void LibraryPage::refreshUpdateRows() {
-    if (updateRows_.empty()) return;
-    auto byID = installedByID(installed_);
-    for (auto& [key, row] : updateRows_) {
-        applyUpdateIcon(byID, row);
-        gtk_label_set_text(row.name, updateDisplayName(byID, row.update).c_str());
-    }
-}
-
-void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPackage*>& byID,
-                                 const UpdateInfo& update) {
-    std::string key = updateKey(update);
-    UpdateRow row{.update = update};
-    std::string name = updateDisplayName(byID, update);
-
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    setMargins(box, 12, 12, 8, 8);
-
-    row.icon = GTK_IMAGE(gtk_image_new());
-    gtk_image_set_pixel_size(row.icon, UpdateIconSize);
-    gtk_widget_set_valign(GTK_WIDGET(row.icon), GTK_ALIGN_CENTER);
-    gtk_widget_add_css_class(GTK_WIDGET(row.icon), "library-icon");
-    applyUpdateIcon(byID, row);
-    gtk_box_append(GTK_BOX(box), GTK_WIDGET(row.icon));
-
-    GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    gtk_widget_set_hexpand(text, TRUE);
-    gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
-    row.name = GTK_LABEL(textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
-    gtk_box_append(GTK_BOX(text), GTK_WIDGET(row.name));
-    gtk_box_append(GTK_BOX(text),
-                   textLabel(updateMetaText(update), {.classes = {"dim-label", "caption"}, .ellipsize = true}));
-    gtk_box_append(GTK_BOX(box), text);
-
-    GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(inner, GTK_ALIGN_CENTER);
-    row.spinner = GTK_SPINNER(gtk_spinner_new());
-    gtk_widget_set_visible(GTK_WIDGET(row.spinner), FALSE);
-    gtk_box_append(GTK_BOX(inner), GTK_WIDGET(row.spinner));
-    row.label = GTK_LABEL(gtk_label_new(C_("verb", "Update")));
-    gtk_box_append(GTK_BOX(inner), GTK_WIDGET(row.label));
-    row.button = GTK_BUTTON(gtk_button_new());
-    gtk_button_set_child(row.button, inner);
-    gtk_widget_set_valign(GTK_WIDGET(row.button), GTK_ALIGN_CENTER);
-    gtk_widget_set_size_request(GTK_WIDGET(row.button), UpdateButtonWidth, -1);
-    // Named as it reads, also while the spinner stands in for the text.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(row.button), GTK_ACCESSIBLE_PROPERTY_LABEL, C_("verb", "Update"), -1);
-    connectSignal(row.button, "clicked", alive_.guard([this, key](GtkButton*) { onSingleUpdate(key); }));
-    gtk_box_append(GTK_BOX(box), GTK_WIDGET(row.button));
-
-    row.row = gtk_list_box_row_new();
-    gtk_widget_set_name(row.row, key.c_str());
-    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row.row), FALSE);
-    gtk_widget_add_css_class(row.row, "card");
-    gtk_accessible_update_property(GTK_ACCESSIBLE(row.row), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
-    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row.row), box);
-    gtk_list_box_append(updatesList_, row.row);
-    if (updating_.contains(key)) applyUpdatingState(row);
-    updateRows_.emplace(std::move(key), row);
-}
-
-void LibraryPage::applyUpdateIcon(const std::map<std::string, const InstalledPackage*>& byID, UpdateRow& row) {
-    std::string url;
-    if (auto it = byID.find(row.update.PackageID); it != byID.end()) {
-        url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
-    }
-    rowIcons_.apply(row.icon, url, FallbackAppIcon);
+    // Names and icons come from the installed apps: changed rows get new items.
+    if (!updateItems_.empty()) rebuildUpdates();
 }
 
 void LibraryPage::onSingleUpdate(const std::string& key) {
     auto ctrl = host_.controller();
-    auto it = updateRows_.find(key);
-    if (!ctrl || it == updateRows_.end() || updating_.contains(key)) return;
-    updating_.insert(key);
-    applyUpdatingState(it->second);
-    const UpdateInfo& update = it->second.update;
+    auto it = updateItems_.find(key);
+    if (!ctrl || it == updateItems_.end() || updating_.contains(key)) return;
+    showUpdating(key, true);
+    const UpdateInfo& update = std::get<UpdateEntry>(libraryRow(it->second.get())).update;
     runInBackground(
         alive_,
         [ctrl, id = update.PackageID, backend = update.Backend, scope = update.Scope] {
@@ -172,24 +113,23 @@ void LibraryPage::onSingleUpdate(const std::string& key) {
         },
         [this, key](Result<std::string> started) {
             // The controller reports a request that failed to start; the row can be tried again.
-            if (started) return;
-            updating_.erase(key);
-            if (auto row = updateRows_.find(key); row != updateRows_.end()) resetUpdateButton(row->second);
+            if (!started) showUpdating(key, false);
         });
 }
 
-void LibraryPage::applyUpdatingState(UpdateRow& row) {
-    gtk_widget_set_sensitive(GTK_WIDGET(row.button), FALSE);
-    gtk_widget_set_visible(GTK_WIDGET(row.label), FALSE);
-    gtk_widget_set_visible(GTK_WIDGET(row.spinner), TRUE);
-    gtk_spinner_start(row.spinner);
-}
-
-void LibraryPage::resetUpdateButton(UpdateRow& row) {
-    gtk_spinner_stop(row.spinner);
-    gtk_widget_set_visible(GTK_WIDGET(row.spinner), FALSE);
-    gtk_widget_set_visible(GTK_WIDGET(row.label), TRUE);
-    gtk_widget_set_sensitive(GTK_WIDGET(row.button), TRUE);
+void LibraryPage::showUpdating(const std::string& key, bool updating) {
+    if (updating) {
+        updating_.insert(key);
+    } else {
+        updating_.erase(key);
+    }
+    auto row = updatesInSight_.find(key);
+    if (row == updatesInSight_.end()) return;
+    UpdateView& view = *row->second;
+    gtk_widget_set_sensitive(GTK_WIDGET(view.button), !updating);
+    gtk_widget_set_visible(GTK_WIDGET(view.label), !updating);
+    gtk_widget_set_visible(GTK_WIDGET(view.spinner), updating);
+    gtk_spinner_set_spinning(view.spinner, updating);
 }
 
 void LibraryPage::onUpdateAll() {
@@ -213,17 +153,20 @@ void LibraryPage::onUpdateAll() {
 
 void LibraryPage::restoreUpdateAll() {
     gtk_button_set_label(updateAllBtn_, _("Update All"));
-    bool anyShown = std::ranges::any_of(updateRows_, [this](const auto& entry) {
-        return matchUpdate(searchFilter_, entry.second.update);
+    bool anyShown = std::ranges::any_of(updateItems_, [this](const auto& entry) {
+        return matchUpdate(state_->filter, std::get<UpdateEntry>(libraryRow(entry.second.get())).update);
     });
     gtk_widget_set_sensitive(GTK_WIDGET(updateAllBtn_), anyShown);
 }
 
 void LibraryPage::removeUpdate(const std::string& key) {
-    auto it = updateRows_.find(key);
-    if (it == updateRows_.end()) return;
-    gtk_list_box_remove(updatesList_, it->second.row);
-    updateRows_.erase(it);
+    auto it = updateItems_.find(key);
+    if (it == updateItems_.end()) return;
+    guint position = 0;
+    if (g_list_store_find(updatesStore_.get(), it->second.get(), &position)) {
+        g_list_store_remove(updatesStore_.get(), position);
+    }
+    updateItems_.erase(it);
     std::erase_if(updates_, [&key](const UpdateInfo& update) { return updateKey(update) == key; });
     setBadge(static_cast<unsigned>(updates_.size()));
     filterUpdates();

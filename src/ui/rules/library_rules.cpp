@@ -77,26 +77,26 @@ std::vector<std::string> sortNames(const std::vector<InstalledPackage>& packages
     return names;
 }
 
+int compareInstalled(const InstalledPackage& a, std::string_view nameA, const InstalledPackage& b,
+                     std::string_view nameB, LibrarySort sort) {
+    if (sort == LibrarySort::Size) {
+        std::int64_t sa = installedSize(a);
+        std::int64_t sb = installedSize(b);
+        if (sa != sb) return sa > sb ? -1 : 1;
+        return nameA.compare(nameB);
+    }
+    if (int byName = nameA.compare(nameB); byName != 0) return byName;
+    if (int byBackend = a.Backend.compare(b.Backend); byBackend != 0) return byBackend;
+    return a.ID.compare(b.ID);
+}
+
 std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages,
                                         const std::vector<std::string>& names, LibrarySort sort) {
     std::vector<std::size_t> order(packages.size());
     std::iota(order.begin(), order.end(), 0);
-    if (sort == LibrarySort::Size) {
-        std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-            std::int64_t sa = installedSize(packages[a]);
-            std::int64_t sb = installedSize(packages[b]);
-            if (sa != sb) return sa > sb;
-            return names[a] < names[b];
-        });
-    } else {
-        std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-            if (int byName = names[a].compare(names[b]); byName != 0) return byName < 0;
-            const auto& pa = packages[a];
-            const auto& pb = packages[b];
-            if (pa.Backend != pb.Backend) return pa.Backend < pb.Backend;
-            return pa.ID < pb.ID;
-        });
-    }
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        return compareInstalled(packages[a], names[a], packages[b], names[b], sort) < 0;
+    });
     return order;
 }
 

@@ -43,10 +43,15 @@ bool matchInstalled(std::string_view filter, std::string_view text);
 // The filter occurs in the lower-cased name, package ID or backend.
 bool matchUpdate(std::string_view filter, const UpdateInfo& update);
 
+// Where a comes in the display order against b, given their lower-cased
+// display names: below 0 before, above 0 after, 0 for a tie. By name (then
+// backend, then ID), or larger size first (then name).
+int compareInstalled(const InstalledPackage& a, std::string_view nameA, const InstalledPackage& b,
+                     std::string_view nameB, LibrarySort sort);
 // The lower-cased display names the order compares, made once per list.
 std::vector<std::string> sortNames(const std::vector<InstalledPackage>& packages);
-// The positions of the packages in display order, stable: by name (then
-// backend, then ID), or larger size first (then name); names from sortNames.
+// The positions of the packages in display order, stable (compareInstalled);
+// names from sortNames.
 std::vector<std::size_t> installedOrder(const std::vector<InstalledPackage>& packages,
                                         const std::vector<std::string>& names, LibrarySort sort);
 // Updates by lower-cased name (or ID), then backend, scope and ID.
