@@ -13,6 +13,7 @@
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
 #include "app/heap_report.hpp"
+#include "app/loop_probe.hpp"
 #include "base/log.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
@@ -94,6 +95,7 @@ void activate(Store& store, AdwApplication* app) {
     runInBackground([controller = store.controller] { controller->Start(); });
     captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
     connectSignal(store.window->gtkWindow(), "map", [](GtkWidget*) { markStartup("mapped"); });
+    probeMainLoopIfAsked(store.window->gtkWindow());
     gtk_window_present(store.window->gtkWindow());
 }
 

@@ -216,9 +216,10 @@ class Session:
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_store(self, *args):
-        """Starts the store with args and gives its window once it shows."""
-        self._store, log = self._spawn("store", [self._store_program, *args])
+    def start_store(self, *args, pass_fds=()):
+        """Starts the store with args (and the open descriptors pass_fds) and
+        gives its window once it shows."""
+        self._store, log = self._spawn("store", [self._store_program, *args], pass_fds=pass_fds)
 
         def window():
             if self._store.poll() is not None:

@@ -4,11 +4,15 @@
 
 #include <glib/gi18n.h>
 
+#include <chrono>
+
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
-#include "ui/shell/licence_prompt.hpp"
+#include "base/startup_marks.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/shell/licence_prompt.hpp"
 #include "ui/shell/window.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
 
@@ -19,6 +23,12 @@ std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
     if (view.Error.empty()) return _("Operation failed");
     return formatWith(_("Operation failed: %s"), view.Error);
+}
+
+// What the scale benchmark waits for: a list shown and drawn.
+void markWhenDrawn(Window& window, const char* mark) {
+    if (marksWanted())
+        whenDrawn(GTK_WIDGET(window.gtkWindow()), std::chrono::milliseconds(0), [mark] { markMoment(mark); });
 }
 
 }  // namespace
@@ -69,12 +79,14 @@ void WindowPresenter::ShowEntryDuplicates(std::vector<EntryDuplicate> duplicates
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
     post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showInstalled(tag, packages); });
+        markWhenDrawn(w, "installed-drawn");
     });
 }
 
 void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
     post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) {
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showUpdates(tag, updates); });
+        markWhenDrawn(w, "updates-drawn");
     });
 }
 

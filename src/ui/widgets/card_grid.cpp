@@ -3,12 +3,15 @@
 #include <adwaita.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
 #include "base/signal.hpp"
+#include "base/startup_marks.hpp"
 #include "ui/rules/install_rules.hpp"
 #include "ui/widgets/package_card.hpp"
+#include "ui/widgets/window_capture.hpp"
 #include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
@@ -77,7 +80,13 @@ void CardGrid::show(std::vector<SearchResult> results) {
     firstFrame_ = true;
     // A new list starts at its top.
     if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
-    if (fillTick_ != 0 || g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) return;
+    // What the scale benchmark waits for: the first screenful on screen.
+    if (marksWanted()) whenDrawn(scroller_, std::chrono::milliseconds(0), [] { markMoment("cards-drawn"); });
+    if (fillTick_ != 0) return;
+    if (g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) {
+        markMoment("cards-complete");
+        return;
+    }
     // The rest a step a frame, while the grid is on screen.
     auto* fill = new std::function<bool()>(alive_.guard([this] { return fillMore(); }));
     fillTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(grid_), onFillTick, fill,
@@ -91,6 +100,7 @@ bool CardGrid::fillMore() {
     splice(shown, 0, shown, next);
     if (next < results_.size()) return true;
     fillTick_ = 0;
+    markMoment("cards-complete");
     return false;
 }
 

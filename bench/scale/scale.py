@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""The store at the size of real catalogues: for each size, both reference
+daemons serve that many generated apps on a machine used for years (2,000
+installed, 300 updates; see the daemon's --generate and --long-used), and
+the real store is driven as a person drives it, through its accessibility
+tree and real key presses, with the end-to-end tests' harness:
+
+  - a search matching half of the catalogue (the keyword "evergreen"), then one
+    matching 1 % ("handpicked"): time from Enter to the first screenful of cards
+    drawn, the longest main-loop stall while the results arrive, and for the
+    half also while the scrollbar is dragged to the end, with the main thread's
+    CPU in the longest frame meanwhile; resident memory before and after;
+  - a category (Utility, 5,000 apps at 60,000) opened from its tile;
+  - the library: time to its lists drawn, the longest stall while a filter is
+    typed key by key and deleted, and while it is sorted by size.
+
+Each time stands against a floor measured in the same run against the same
+daemons: the core's merged query without a window (bench-scale-floor), which
+is what the daemons take to answer plus decoding and merging their replies.
+The store tells its moments on STORE_TIMING_FD (cards drawn, lists drawn) and,
+with STORE_LOOP_PROBE set, every stall over 10 ms and every frame's CPU time
+(src/app/loop_probe.hpp). Stalls are given as wall time and, in brackets, the
+main thread's CPU time in them: a loaded machine inflates the first, hardly
+the second.
+
+    scripts/in-env bench/scale/run [--sizes 1000,10000,60000] [--runs N]
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(REPO / "bench" / "startup"))
+import harness  # noqa: E402
+import processes  # noqa: E402
+from measure import resident_mib  # noqa: E402
+
+BUILD = REPO / "build" / "default"
+FLOOR = BUILD / "bench" / "bench-scale-floor"
+HALF, ONE_PERCENT, CATEGORY = "evergreen", "handpicked", "Utility"
+# Targets, as ratios and limits of one run.
+FIRST_SCREENFUL_RATIO = 1.5
+STALL_MS = 50
+FRAME_CPU_MS = 16
+KIB_PER_RESULT = 2
+
+
+class Marks:
+    """The lines the store writes on its timing descriptor, each with the
+    time it arrived."""
+
+    def __init__(self, read_end):
+        self._lines = []
+        self._lock = threading.Lock()
+        self._fd = read_end
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        pending = b""
+        while chunk := os.read(self._fd, 65536):
+            now = time.monotonic()
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            with self._lock:
+                self._lines.extend((now, line.decode()) for line in lines)
+
+    def between(self, began, ended=float("inf")):
+        with self._lock:
+            return [(t, line.split()) for t, line in self._lines if began <= t <= ended]
+
+    def first(self, session, name, after, what):
+        """The time of the first mark name after the moment after."""
+        def seen():
+            return next((t for t, words in self.between(after) if words[0] == name), None)
+        return session.wait(seen, what, timeout=120)
+
+    def quiet(self, session, after, seconds=0.5):
+        """Waits until the main loop has run for a while without a stall, and
+        gives that moment."""
+        def calm():
+            now = time.monotonic()
+            stalls = [t for t, words in self.between(after) if words[0] == "stall"]
+            last = max(stalls, default=after)
+            return now if now - last >= seconds else None
+        return session.wait(calm, "the store to settle", timeout=120)
+
+    def longest_stall(self, began, ended):
+        """(wall ms, CPU ms) of the longest stall that ended in the span; 0 when none was over 10 ms."""
+        stalls = [(float(w[1]), float(w[2])) for _, w in self.between(began, ended) if w[0] == "stall"]
+        return max(stalls, default=(0.0, 0.0))
+
+    def longest_frame(self, began, ended):
+        return max((float(w[1]) for _, w in self.between(began, ended) if w[0] == "frame"), default=0.0)
+
+
+def floor(session, *args, runs):
+    """Median ms and count of the core's query without a window."""
+    done = subprocess.run([str(FLOOR), *args, str(runs)], env=session.env, capture_output=True, text=True,
+                          timeout=600, check=True)
+    answer = json.loads(done.stdout)
+    return statistics.median(answer["ms"]), answer
+
+
+def search(session, window, marks, text):
+    """Types text into the search entry and presses Enter; gives the moment
+    of Enter, of the first screenful drawn and of the last card in the grid."""
+    if not window.has("entry", "Search packages..."):
+        session.press("<Control>f")
+    entry = window.find("entry", "Search packages...")
+    if not entry.focused:
+        entry.accessible.queryComponent().grabFocus()
+    session.wait(lambda: entry.focused, "the keyboard focus in the search entry")
+    session.press("<Control>a")
+    session.type(text)
+    session.wait(lambda: entry.text == text, "the typed query")
+    began = time.monotonic()
+    session.press("Return")
+    drawn = marks.first(session, "cards-drawn", began, f"the first cards of {text!r}")
+    complete = marks.first(session, "cards-complete", began, f"every card of {text!r} in the grid")
+    return began, drawn, complete
+
+
+def scroll_to_end(session, window, marks):
+    """Drags the results' scrollbar from the top to the bottom in steps, as a
+    person drags it; gives (began, ended)."""
+    import pyatspi
+    bars = [bar for bar in window.find_all("scroll bar")
+            if bar.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).height > 200]
+    if not bars:
+        raise harness.Failure("no vertical scrollbar of the results on screen")
+    box = bars[0].accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    x = box.x + box.width // 2
+    top, bottom = box.y + 4, box.y + box.height - 2
+    mouse = pyatspi.Registry.generateMouseEvent
+    began = time.monotonic()
+    # The overlay scrollbar widens once the pointer is over it.
+    mouse(x, top + 20, "abs")
+    mouse(x, top, "abs")
+    marks.first(session, "frame", time.monotonic(), "a frame with the pointer over the scrollbar")
+    mouse(x, top, "b1p")
+    steps = 120
+    for step in range(1, steps + 1):
+        mouse(x, top + (bottom - top) * step // steps, "abs")
+        # A person's drag: a pointer move a frame.
+        time.sleep(1 / 60)
+    mouse(x, bottom, "b1r")
+    ended = marks.quiet(session, time.monotonic())
+    return began, ended
+
+
+def click_middle(node):
+    import pyatspi
+    box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def measure_size(size, runs, folder):
+    processes.become_subreaper()
+    session = harness.Session(folder, store=str(BUILD / "src" / "app" / "marrowdale-store"),
+                              demod=str(BUILD / "src" / "demod" / "marrowdale-store-demod"))
+    session.env.pop("STORE_DEBUG", None)
+    session.env["STORE_LOOP_PROBE"] = "1"
+    read_end, write_end = os.pipe()
+    session.env["STORE_TIMING_FD"] = str(write_end)
+    row = {"size": size}
+    try:
+        session.start_environment()
+        generated = [f"--generate={size}", "--long-used"]
+        session.start_daemons(system=generated, user=generated)
+        for name, args in (("half", ("search", HALF)), ("percent", ("search", ONE_PERCENT)),
+                           ("category", ("category", CATEGORY)), ("library", ("library",))):
+            row[f"{name}_floor"], answer = floor(session, *args, runs=runs)
+            row[f"{name}_results"] = answer["results"]
+        window = session.start_store(pass_fds=(write_end,))
+        os.close(write_end)
+        marks = Marks(read_end)
+        window.find("table cell", CATEGORY, timeout=60)
+        pid = session.application().accessible.get_process_id()
+        marks.quiet(session, time.monotonic())
+        row["rss_start"] = resident_mib(pid)
+
+        # The few results first: what the first cards cost once (their widgets, pictures, fonts) is then
+        # in the resident memory before the many.
+        for name, text in (("percent", ONE_PERCENT), ("half", HALF)):
+            began, drawn, complete = search(session, window, marks, text)
+            settled = marks.quiet(session, complete)
+            row[f"{name}_first"] = (drawn - began) * 1000
+            row[f"{name}_stall"] = marks.longest_stall(began, settled)
+            row[f"{name}_rss"] = resident_mib(pid)
+            if name == "half":
+                began, ended = scroll_to_end(session, window, marks)
+                row["scroll_stall"] = marks.longest_stall(began, ended)
+                row["scroll_frame"] = marks.longest_frame(began, ended)
+                session.screenshot("scrolled")  # to see that the end was reached
+
+        # Closing the search bar returns to the category tiles.
+        session.press("<Control>f")
+        tile = window.find("table cell", CATEGORY)
+        began = time.monotonic()
+        click_middle(tile)
+        drawn = marks.first(session, "cards-drawn", began, "the category's first cards")
+        settled = marks.quiet(session, marks.first(session, "cards-complete", began, "the category's cards"))
+        row["category_first"] = (drawn - began) * 1000
+        row["category_stall"] = marks.longest_stall(began, settled)
+        session.press("Escape")
+
+        tab = window.find("page tab", "Library")
+        began = time.monotonic()
+        tab.click()
+        drawn = max(marks.first(session, "installed-drawn", began, "the installed list drawn"),
+                    marks.first(session, "updates-drawn", began, "the updates drawn"))
+        settled = marks.quiet(session, drawn)
+        row["library_first"] = (drawn - began) * 1000
+        row["library_stall"] = marks.longest_stall(began, settled)
+        session.press("<Control>f")
+        entry = window.find("entry", "Search your library...", timeout=60)
+        session.wait(lambda: entry.focused, "the keyboard focus in the library's filter")
+        sort = window.find("toggle button", "Sort", timeout=60)
+        began = time.monotonic()
+        for key in ["l", "u", "m", "BackSpace", "BackSpace", "BackSpace"]:
+            session.press(key)
+            time.sleep(0.15)  # a person's typing
+        settled = marks.quiet(session, time.monotonic())
+        row["filter_stall"] = marks.longest_stall(began, settled)
+        sort.click()
+        by_name = window.find("radio button", "Name", timeout=60)
+        session.wait(lambda: by_name.focused, "the focus on Name")
+        session.press("Down")
+        by_size = window.find("radio button", "Size", timeout=60)
+        session.wait(lambda: by_size.focused, "the focus on Size")
+        marks.quiet(session, time.monotonic())
+        began = time.monotonic()
+        session.press("space")
+        settled = marks.quiet(session, began + 0.3)
+        row["sort_stall"] = marks.longest_stall(began, settled)
+    except harness.Failure as failure:
+        session.save_failure(str(failure))
+        print(f"size {size}: stopped: {failure}\nlogs, screenshot and tree in {session.folder}", file=sys.stderr)
+        row["failed"] = str(failure)
+    finally:
+        session.close()
+    return row
+
+
+def stall_text(stall):
+    wall, cpu = stall
+    return f"{wall:.0f} ({cpu:.0f})" if wall else "< 10"
+
+
+def print_table(rows, load):
+    print(f"\nload average at the start: {load}; times in ms, medians of the floor's runs, one store run per size")
+    print("stalls: the longest main-loop stall, wall ms (main-thread CPU ms in it); '< 10' when none over 10 ms\n")
+    header = ("| packages | what | results | floor | store | ratio | longest stall | longest frame CPU "
+              "| resident before → after (MiB) | KiB per result |")
+    print(header)
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for row in rows:
+        size = f"{row['size']:,}"
+        if "failed" in row:
+            print(f"| {size} | failed: {row['failed']} |||||||||")
+            continue
+        before = row["rss_start"]
+        for name, what in (("percent", f"search '{ONE_PERCENT}' (1 %)"), ("half", f"search '{HALF}' (half)")):
+            after = row[f"{name}_rss"]
+            results = row[f"{name}_results"]
+            # What the results added beyond those of the search before.
+            added = results - (row["percent_results"] if name == "half" else 0)
+            per = (after - before) * 1024 / added if added else 0
+            ratio = row[f"{name}_first"] / row[f"{name}_floor"]
+            frame = f"{row['scroll_frame']:.1f}" if name == "half" else ""
+            print(f"| {size} | {what} | {results:,} | {row[f'{name}_floor']:.0f} | {row[f'{name}_first']:.0f} "
+                  f"| {ratio:.2f} | {stall_text(row[f'{name}_stall'])} | {frame} | {before:.0f} → {after:.0f} "
+                  f"| {per:.2f} |")
+            before = after
+            if name == "half":
+                print(f"| {size} | scrolling to the end | | | | | {stall_text(row['scroll_stall'])} "
+                      f"| {row['scroll_frame']:.1f} | | |")
+        ratio = row["category_first"] / row["category_floor"]
+        print(f"| {size} | category {CATEGORY} | {row['category_results']:,} | {row['category_floor']:.0f} "
+              f"| {row['category_first']:.0f} | {ratio:.2f} | {stall_text(row['category_stall'])} | | | |")
+        ratio = row["library_first"] / row["library_floor"]
+        print(f"| {size} | library drawn | {row['library_results']:,} | {row['library_floor']:.0f} "
+              f"| {row['library_first']:.0f} | {ratio:.2f} | {stall_text(row['library_stall'])} | | | |")
+        print(f"| {size} | library filter typed | | | | | {stall_text(row['filter_stall'])} | | | |")
+        print(f"| {size} | library sorted | | | | | {stall_text(row['sort_stall'])} | | | |")
+    print(f"\ntargets: store ≤ {FIRST_SCREENFUL_RATIO} × floor; no stall over {STALL_MS} ms; "
+          f"frames under {FRAME_CPU_MS} ms of main-thread CPU; ≤ {KIB_PER_RESULT} KiB resident per result")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sizes", default="1000,10000,60000", help="catalogue sizes, comma-separated")
+    parser.add_argument("--runs", type=int, default=3, help="runs of each floor query (default 3)")
+    parser.add_argument("--json", metavar="FILE", help="also write the measurements to FILE")
+    args = parser.parse_args()
+    load = " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    rows = []
+    for size in (int(s) for s in args.sizes.split(",")):
+        rows.append(measure_size(size, args.runs, BUILD / "bench-scale" / str(size)))
+        print(json.dumps(rows[-1]), flush=True)
+    print_table(rows, load)
+    if args.json:
+        Path(args.json).write_text(json.dumps(rows, indent=1) + "\n")
+    return 1 if any("failed" in row for row in rows) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
