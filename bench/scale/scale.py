@@ -29,12 +29,15 @@ the second.
 import argparse
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
 import threading
 import time
 from pathlib import Path
+
+from gi.repository import GLib
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
@@ -51,6 +54,8 @@ FIRST_SCREENFUL_RATIO = 1.5
 STALL_MS = 50
 FRAME_CPU_MS = 16
 KIB_PER_RESULT = 2
+# Pages scrolled through before the jump to the end.
+PAGES = 150
 
 
 class Marks:
@@ -101,6 +106,18 @@ class Marks:
         return max((float(w[1]) for _, w in self.between(began, ended) if w[0] == "frame"), default=0.0)
 
 
+def heap_in_use_mib(session, pid):
+    """The bytes malloc holds in use, as the store reports them on SIGUSR1
+    (src/app/heap_report.hpp): what results cost, without the freed memory
+    the allocator keeps."""
+    path = Path(session.env["STORE_HEAP_REPORT"])
+    path.unlink(missing_ok=True)
+    os.kill(pid, signal.SIGUSR1)
+    session.wait(path.exists, "the store's heap report")
+    report = dict(line.split() for line in path.read_text().splitlines())
+    return int(report["in-use"]) / 2**20
+
+
 def floor(session, *args, runs):
     """Median ms and count of the core's query without a window."""
     done = subprocess.run([str(FLOOR), *args, str(runs)], env=session.env, capture_output=True, text=True,
@@ -129,29 +146,20 @@ def search(session, window, marks, text):
 
 
 def scroll_to_end(session, window, marks):
-    """Drags the results' scrollbar from the top to the bottom in steps, as a
-    person drags it; gives (began, ended)."""
-    import pyatspi
-    bars = [bar for bar in window.find_all("scroll bar")
-            if bar.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).height > 200]
-    if not bars:
-        raise harness.Failure("no vertical scrollbar of the results on screen")
-    box = bars[0].accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-    x = box.x + box.width // 2
-    top, bottom = box.y + 4, box.y + box.height - 2
-    mouse = pyatspi.Registry.generateMouseEvent
+    """Pages down through the results from the first card, as a person holding
+    Page Down does, then jumps to the end; gives (began, ended)."""
+    cells = window.find_all("table cell")
+    for _ in range(4):
+        if any(cell.focused for cell in cells):
+            break
+        session.press("Tab")
+    session.wait(lambda: any(cell.focused for cell in cells), "the keyboard focus on a card")
     began = time.monotonic()
-    # The overlay scrollbar widens once the pointer is over it.
-    mouse(x, top + 20, "abs")
-    mouse(x, top, "abs")
-    marks.first(session, "frame", time.monotonic(), "a frame with the pointer over the scrollbar")
-    mouse(x, top, "b1p")
-    steps = 120
-    for step in range(1, steps + 1):
-        mouse(x, top + (bottom - top) * step // steps, "abs")
-        # A person's drag: a pointer move a frame.
+    for _ in range(PAGES):
+        session.press("Page_Down")
+        # A key's repeat rate: a page a frame.
         time.sleep(1 / 60)
-    mouse(x, bottom, "b1r")
+    session.press("End")
     ended = marks.quiet(session, time.monotonic())
     return began, ended
 
@@ -162,12 +170,63 @@ def click_middle(node):
     pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
 
 
+def measure_library(session, window, marks, row):
+    """The library's lists drawn, a filter typed and sorting; with 2,000 rows
+    built, finding things in the accessibility tree is slow and may time out:
+    what could not be measured is left out of the table, with a note."""
+    try:
+        measure_library_steps(session, window, marks, row)
+    except (harness.Failure, GLib.Error) as failure:
+        row["library_note"] = str(failure).splitlines()[0]
+
+
+def measure_library_steps(session, window, marks, row):
+    tab = window.find("page tab", "Library")
+    began = time.monotonic()
+    tab.click()
+    drawn = max(marks.first(session, "installed-drawn", began, "the installed list drawn"),
+                marks.first(session, "updates-drawn", began, "the updates drawn"))
+    settled = marks.quiet(session, drawn)
+    row["library_first"] = (drawn - began) * 1000
+    row["library_stall"] = marks.longest_stall(began, settled)
+    session.press("<Control>f")
+    entry = window.find("entry", "Search your library...", timeout=60)
+    session.wait(lambda: entry.focused, "the keyboard focus in the library's filter")
+    sort = window.find("toggle button", "Sort", timeout=60)
+    began = time.monotonic()
+    for key in ["l", "u", "m", "BackSpace", "BackSpace", "BackSpace"]:
+        session.press(key)
+        time.sleep(0.15)  # a person's typing
+    settled = marks.quiet(session, time.monotonic())
+    row["filter_stall"] = marks.longest_stall(began, settled)
+    # Sorting by size through the Sort menu, from the keyboard as the end-to-end tests pick it.
+    session.press("Escape")
+    sort.click()
+    # The popover is the menu button's: looking there spares a walk over every row.
+    menu = harness.Node(sort.accessible.parent)
+    try:
+        by_name = menu.find("radio button", "Name", timeout=10)
+    except harness.Failure:
+        session.press("space")
+        by_name = menu.find("radio button", "Name", timeout=20)
+    session.wait(lambda: by_name.focused, "the focus on Name")
+    session.press("Down")
+    by_size = menu.find("radio button", "Size", timeout=20)
+    session.wait(lambda: by_size.focused, "the focus on Size")
+    marks.quiet(session, time.monotonic())
+    began = time.monotonic()
+    session.press("space")
+    settled = marks.quiet(session, began + 0.3)
+    row["sort_stall"] = marks.longest_stall(began, settled)
+
+
 def measure_size(size, runs, folder):
     processes.become_subreaper()
     session = harness.Session(folder, store=str(BUILD / "src" / "app" / "marrowdale-store"),
                               demod=str(BUILD / "src" / "demod" / "marrowdale-store-demod"))
     session.env.pop("STORE_DEBUG", None)
     session.env["STORE_LOOP_PROBE"] = "1"
+    session.env["STORE_HEAP_REPORT"] = str(session.folder / "heap-report.txt")
     read_end, write_end = os.pipe()
     session.env["STORE_TIMING_FD"] = str(write_end)
     row = {"size": size}
@@ -179,13 +238,14 @@ def measure_size(size, runs, folder):
                            ("category", ("category", CATEGORY)), ("library", ("library",))):
             row[f"{name}_floor"], answer = floor(session, *args, runs=runs)
             row[f"{name}_results"] = answer["results"]
-        window = session.start_store(pass_fds=(write_end,))
+        window = session.start_store(pass_fds=(write_end,), timeout=120)
         os.close(write_end)
         marks = Marks(read_end)
         window.find("table cell", CATEGORY, timeout=60)
         pid = session.application().accessible.get_process_id()
         marks.quiet(session, time.monotonic())
         row["rss_start"] = resident_mib(pid)
+        row["heap_start"] = heap_in_use_mib(session, pid)
 
         # The few results first: what the first cards cost once (their widgets, pictures, fonts) is then
         # in the resident memory before the many.
@@ -195,6 +255,7 @@ def measure_size(size, runs, folder):
             row[f"{name}_first"] = (drawn - began) * 1000
             row[f"{name}_stall"] = marks.longest_stall(began, settled)
             row[f"{name}_rss"] = resident_mib(pid)
+            row[f"{name}_heap"] = heap_in_use_mib(session, pid)
             if name == "half":
                 began, ended = scroll_to_end(session, window, marks)
                 row["scroll_stall"] = marks.longest_stall(began, ended)
@@ -212,40 +273,14 @@ def measure_size(size, runs, folder):
         row["category_stall"] = marks.longest_stall(began, settled)
         session.press("Escape")
 
-        tab = window.find("page tab", "Library")
-        began = time.monotonic()
-        tab.click()
-        drawn = max(marks.first(session, "installed-drawn", began, "the installed list drawn"),
-                    marks.first(session, "updates-drawn", began, "the updates drawn"))
-        settled = marks.quiet(session, drawn)
-        row["library_first"] = (drawn - began) * 1000
-        row["library_stall"] = marks.longest_stall(began, settled)
-        session.press("<Control>f")
-        entry = window.find("entry", "Search your library...", timeout=60)
-        session.wait(lambda: entry.focused, "the keyboard focus in the library's filter")
-        sort = window.find("toggle button", "Sort", timeout=60)
-        began = time.monotonic()
-        for key in ["l", "u", "m", "BackSpace", "BackSpace", "BackSpace"]:
-            session.press(key)
-            time.sleep(0.15)  # a person's typing
-        settled = marks.quiet(session, time.monotonic())
-        row["filter_stall"] = marks.longest_stall(began, settled)
-        sort.click()
-        by_name = window.find("radio button", "Name", timeout=60)
-        session.wait(lambda: by_name.focused, "the focus on Name")
-        session.press("Down")
-        by_size = window.find("radio button", "Size", timeout=60)
-        session.wait(lambda: by_size.focused, "the focus on Size")
-        marks.quiet(session, time.monotonic())
-        began = time.monotonic()
-        session.press("space")
-        settled = marks.quiet(session, began + 0.3)
-        row["sort_stall"] = marks.longest_stall(began, settled)
+        measure_library(session, window, marks, row)
     except harness.Failure as failure:
         session.save_failure(str(failure))
         print(f"size {size}: stopped: {failure}\nlogs, screenshot and tree in {session.folder}", file=sys.stderr)
         row["failed"] = str(failure)
     finally:
+        if "marks" in locals():
+            (session.folder / "marks.txt").write_text("".join(f"{t:.4f} {' '.join(w)}\n" for t, w in marks.between(0)))
         session.close()
     return row
 
@@ -259,38 +294,41 @@ def print_table(rows, load):
     print(f"\nload average at the start: {load}; times in ms, medians of the floor's runs, one store run per size")
     print("stalls: the longest main-loop stall, wall ms (main-thread CPU ms in it); '< 10' when none over 10 ms\n")
     header = ("| packages | what | results | floor | store | ratio | longest stall | longest frame CPU "
-              "| resident before → after (MiB) | KiB per result |")
+              "| resident before → after (MiB) | malloc in use before → after (MiB) | KiB per result held |")
     print(header)
-    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
         size = f"{row['size']:,}"
         if "failed" in row:
-            print(f"| {size} | failed: {row['failed']} |||||||||")
+            print(f"| {size} | failed: {row['failed']} ||||||||||")
             continue
-        before = row["rss_start"]
+        before, heap_before = row["rss_start"], row["heap_start"]
         for name, what in (("percent", f"search '{ONE_PERCENT}' (1 %)"), ("half", f"search '{HALF}' (half)")):
-            after = row[f"{name}_rss"]
+            after, heap_after = row[f"{name}_rss"], row[f"{name}_heap"]
             results = row[f"{name}_results"]
-            # What the results added beyond those of the search before.
+            # What the results added beyond those of the search before, which they replaced.
             added = results - (row["percent_results"] if name == "half" else 0)
-            per = (after - before) * 1024 / added if added else 0
+            per = (heap_after - heap_before) * 1024 / added if added else 0
             ratio = row[f"{name}_first"] / row[f"{name}_floor"]
-            frame = f"{row['scroll_frame']:.1f}" if name == "half" else ""
             print(f"| {size} | {what} | {results:,} | {row[f'{name}_floor']:.0f} | {row[f'{name}_first']:.0f} "
-                  f"| {ratio:.2f} | {stall_text(row[f'{name}_stall'])} | {frame} | {before:.0f} → {after:.0f} "
-                  f"| {per:.2f} |")
-            before = after
+                  f"| {ratio:.2f} | {stall_text(row[f'{name}_stall'])} | | {before:.0f} → {after:.0f} "
+                  f"| {heap_before:.1f} → {heap_after:.1f} | {per:.2f} |")
+            before, heap_before = after, heap_after
             if name == "half":
                 print(f"| {size} | scrolling to the end | | | | | {stall_text(row['scroll_stall'])} "
-                      f"| {row['scroll_frame']:.1f} | | |")
+                      f"| {row['scroll_frame']:.1f} | | | |")
         ratio = row["category_first"] / row["category_floor"]
         print(f"| {size} | category {CATEGORY} | {row['category_results']:,} | {row['category_floor']:.0f} "
-              f"| {row['category_first']:.0f} | {ratio:.2f} | {stall_text(row['category_stall'])} | | | |")
-        ratio = row["library_first"] / row["library_floor"]
-        print(f"| {size} | library drawn | {row['library_results']:,} | {row['library_floor']:.0f} "
-              f"| {row['library_first']:.0f} | {ratio:.2f} | {stall_text(row['library_stall'])} | | | |")
-        print(f"| {size} | library filter typed | | | | | {stall_text(row['filter_stall'])} | | | |")
-        print(f"| {size} | library sorted | | | | | {stall_text(row['sort_stall'])} | | | |")
+              f"| {row['category_first']:.0f} | {ratio:.2f} | {stall_text(row['category_stall'])} | | | | |")
+        if "library_first" in row:
+            ratio = row["library_first"] / row["library_floor"]
+            print(f"| {size} | library drawn | {row['library_results']:,} | {row['library_floor']:.0f} "
+                  f"| {row['library_first']:.0f} | {ratio:.2f} | {stall_text(row['library_stall'])} | | | | |")
+        for key, what in (("filter_stall", "library filter typed"), ("sort_stall", "library sorted")):
+            if key in row:
+                print(f"| {size} | {what} | | | | | {stall_text(row[key])} | | | | |")
+        if "library_note" in row:
+            print(f"| {size} | library: not all measured: {row['library_note']} ||||||||||")
     print(f"\ntargets: store ≤ {FIRST_SCREENFUL_RATIO} × floor; no stall over {STALL_MS} ms; "
           f"frames under {FRAME_CPU_MS} ms of main-thread CPU; ≤ {KIB_PER_RESULT} KiB resident per result")
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <format>
+#include <utility>
 
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
@@ -28,6 +29,7 @@ struct Probe {
     Clock::time_point lastTick = Clock::now();
     double lastTickCpu = threadCpuMs();
     double frameBeganCpu = 0;
+    bool inFrame = false;
 };
 
 gboolean tick(gpointer data) {
@@ -41,10 +43,18 @@ gboolean tick(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+// A frame starts with the first phase it runs (the frame clock emits only the
+// phases something asked for) and ends after painting.
 void watchFrames(GtkWidget* window, Probe& probe) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    connectSignal(clock, "flush-events", [&probe](GdkFrameClock*) { probe.frameBeganCpu = threadCpuMs(); });
+    for (const char* phase : {"flush-events", "before-paint", "update", "layout", "paint"}) {
+        connectSignal(clock, phase, [&probe](GdkFrameClock*) {
+            if (!probe.inFrame) probe.frameBeganCpu = threadCpuMs();
+            probe.inFrame = true;
+        });
+    }
     connectSignal(clock, "after-paint", [&probe](GdkFrameClock*) {
+        if (!std::exchange(probe.inFrame, false)) return;
         markMoment(std::format("frame {:.2f}", threadCpuMs() - probe.frameBeganCpu));
     });
 }

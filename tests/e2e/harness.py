@@ -216,7 +216,7 @@ class Session:
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_store(self, *args, pass_fds=()):
+    def start_store(self, *args, pass_fds=(), timeout=20):
         """Starts the store with args (and the open descriptors pass_fds) and
         gives its window once it shows."""
         self._store, log = self._spawn("store", [self._store_program, *args], pass_fds=pass_fds)
@@ -227,7 +227,7 @@ class Session:
             app = self.application()
             return next((w for w in app.children() if w.role == "frame" and w.showing), None) if app else None
 
-        return self.wait(window, "the store's window", timeout=20)
+        return self.wait(window, "the store's window", timeout=timeout)
 
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")

@@ -59,8 +59,9 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
-    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) {
-        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, results); });
+    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
+        // At most one page takes a tagged answer, so it may have the list itself.
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(results)); });
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/main_loop.hpp"
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/install_rules.hpp"
@@ -24,6 +25,8 @@ namespace {
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
+// Lists longer than this are freed on a worker thread.
+constexpr std::size_t FreedInBackground = 1000;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
 constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
@@ -73,7 +76,10 @@ CardGrid::~CardGrid() {
 }
 
 void CardGrid::show(std::vector<SearchResult> results) {
-    results_ = std::move(results);
+    // Freeing a long list is many small frees: a worker does it, not a frame.
+    if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
+        runInBackground([old = std::move(old)] {});
+    }
     auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
     splice(0, old, 0, std::min<std::size_t>(results_.size(), FillStep));
     // Its first screenful goes alone into the next frame.
