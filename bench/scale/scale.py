@@ -338,11 +338,19 @@ def main():
     parser.add_argument("--sizes", default="1000,10000,60000", help="catalogue sizes, comma-separated")
     parser.add_argument("--runs", type=int, default=3, help="runs of each floor query (default 3)")
     parser.add_argument("--json", metavar="FILE", help="also write the measurements to FILE")
+    parser.add_argument("--one-size", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.one_size:
+        print(json.dumps(measure_size(args.one_size, args.runs, BUILD / "bench-scale" / str(args.one_size))))
+        return 0
     load = " ".join(Path("/proc/loadavg").read_text().split()[:3])
     rows = []
     for size in (int(s) for s in args.sizes.split(",")):
-        rows.append(measure_size(size, args.runs, BUILD / "bench-scale" / str(size)))
+        # A process per size: the accessibility library keeps the bus it met first.
+        done = subprocess.run([sys.executable, __file__, "--one-size", str(size), "--runs", str(args.runs)],
+                              stdout=subprocess.PIPE, text=True)
+        rows.append(json.loads(done.stdout.splitlines()[-1]) if done.stdout.strip() else
+                    {"size": size, "failed": f"the measuring process ended with status {done.returncode}"})
         print(json.dumps(rows[-1]), flush=True)
     print_table(rows, load)
     if args.json:

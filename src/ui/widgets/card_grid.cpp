@@ -87,10 +87,12 @@ void CardGrid::show(std::vector<SearchResult> results) {
     // A new list starts at its top.
     if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
     // What the scale benchmark waits for: the first screenful on screen.
-    if (marksWanted()) whenDrawn(scroller_, std::chrono::milliseconds(0), [] { markMoment("cards-drawn"); });
+    if (marksWanted() && !results_.empty()) {
+        whenDrawn(scroller_, std::chrono::milliseconds(0), [] { markMoment("cards-drawn"); });
+    }
     if (fillTick_ != 0) return;
     if (g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) {
-        markMoment("cards-complete");
+        if (!results_.empty()) markMoment("cards-complete");
         return;
     }
     // The rest a step a frame, while the grid is on screen.
