@@ -9,29 +9,29 @@ import re
 import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-MARKS = re.compile(r'\b(?:_|N_|C_|NC_|ngettext)\s*\(')
+# GLib's marks (as Meson's glib preset gives them to xgettext) and gettext's own.
+MARKS = re.compile(r'\b(?:_|N_|C_|NC_|ngettext|g_dngettext|g_dpgettext2|g_dcgettext)\s*\(')
 SOURCES = ("src/**/*.cpp", "src/**/*.hpp")
 
 
-def marking_files():
+def marking_files(root):
     found = set()
     for pattern in SOURCES:
-        for path in ROOT.glob(pattern):
+        for path in root.glob(pattern):
             if MARKS.search(path.read_text(encoding="utf-8")):
-                found.add(path.relative_to(ROOT).as_posix())
+                found.add(path.relative_to(root).as_posix())
     return found
 
 
-def listed_files():
-    lines = (ROOT / "po" / "POTFILES.in").read_text(encoding="utf-8").splitlines()
+def listed_files(root):
+    lines = (root / "po" / "POTFILES.in").read_text(encoding="utf-8").splitlines()
     return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
 
 
-def main():
-    listed = listed_files()
-    missing = sorted(marking_files() - {f for f in listed if f.startswith("src/")})
-    gone = sorted(f for f in listed if not (ROOT / f).exists())
+def main(root):
+    listed = listed_files(root)
+    missing = sorted(marking_files(root) - {f for f in listed if f.startswith("src/")})
+    gone = sorted(f for f in listed if not (root / f).exists())
     for path in missing:
         print(f"po/POTFILES.in does not list {path}, which marks texts for translation")
     for path in gone:
@@ -40,4 +40,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent))

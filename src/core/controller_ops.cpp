@@ -69,6 +69,7 @@ void Controller::recordStarted(const OperationView& view) {
         waits_[view.ID] = std::make_shared<OperationWait>();
     }
     track(view);
+    presenter()->OperationStarted(view);
 }
 
 void Controller::track(const OperationView& view) {
@@ -186,16 +187,19 @@ void Controller::subscribe() {
     auto ownerOf = [this](std::string_view scope) {
         return [this, scope = Scope(scope)](bool hasOwner) { daemonOwnerChanged(scope, hasOwner); };
     };
+    auto updatesOf = [this](std::string_view scope) {
+        return [this, scope = Scope(scope)](std::uint32_t count) { presenter()->UpdatesAvailable(scope, count); };
+    };
     if (system_) {
-        if (auto subscribed =
-                system_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeSystem), ownerOf(ScopeSystem));
+        if (auto subscribed = system_->SubscribeOperations(progress, completed, updatesOf(ScopeSystem),
+                                                           licenseFor(ScopeSystem), ownerOf(ScopeSystem));
             !subscribed) {
             logger_->warn("system signal subscribe failed", {{"error", subscribed.error()}});
         }
     }
     if (user_) {
-        if (auto subscribed =
-                user_->SubscribeOperations(progress, completed, {}, licenseFor(ScopeUser), ownerOf(ScopeUser));
+        if (auto subscribed = user_->SubscribeOperations(progress, completed, updatesOf(ScopeUser),
+                                                         licenseFor(ScopeUser), ownerOf(ScopeUser));
             !subscribed) {
             logger_->warn("user signal subscribe failed", {{"error", subscribed.error()}});
         }

@@ -12,6 +12,7 @@ public:
     void LicenseRequired(OperationView, std::vector<std::string>) override {}
     void OperationCompleted(OperationView) override {}
     void OperationProgress(OperationView) override {}
+    void OperationStarted(OperationView) override {}
     void ShowBackends(std::vector<BackendInfo>) override {}
     void ShowDaemonStatus(DaemonStatus) override {}
     void ShowDetails(Package) override {}
@@ -22,6 +23,7 @@ public:
     void ShowRepositories(Backend, std::vector<Repository>) override {}
     void ShowSearchResults(std::vector<SearchResult>) override {}
     void ShowUpdates(std::vector<UpdateInfo>) override {}
+    void UpdatesAvailable(Scope, std::uint32_t) override {}
 };
 
 }  // namespace store

@@ -4,6 +4,7 @@
 // StoreClient and OSClient and the window through Presenter; the window
 // reaches the core through FrontendController.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ public:
     virtual void LicenseRequired(OperationView view, std::vector<std::string> packages) = 0;
     virtual void OperationCompleted(OperationView view) = 0;
     virtual void OperationProgress(OperationView view) = 0;
+    // An operation started here: its initial view, before any of its events.
+    virtual void OperationStarted(OperationView view) = 0;
     virtual void ShowBackends(std::vector<BackendInfo> backends) = 0;
     virtual void ShowDaemonStatus(DaemonStatus status) = 0;
     virtual void ShowDetails(Package package) = 0;
@@ -105,6 +108,8 @@ public:
     virtual void ShowRepositories(Backend backend, std::vector<Repository> repositories) = 0;
     virtual void ShowSearchResults(std::vector<SearchResult> results) = 0;
     virtual void ShowUpdates(std::vector<UpdateInfo> updates) = 0;
+    // The daemon of scope announced how many updates it has pending.
+    virtual void UpdatesAvailable(Scope scope, std::uint32_t count) = 0;
 };
 
 // What the window asks of the core. Every call blocks until the daemons

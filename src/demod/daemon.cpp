@@ -1,6 +1,9 @@
 #include "demod/daemon.hpp"
 
+#include <glib-unix.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +36,7 @@ Daemon::Daemon(DaemonOptions options, std::shared_ptr<Logger> logger, OnFatal on
     : options_(std::move(options)), logger_(std::move(logger)), onFatal_(std::move(onFatal)) {}
 
 Daemon::~Daemon() {
+    if (announceSource_ != 0) g_source_remove(announceSource_);
     for (guint id : ownerIds_) g_bus_unown_name(id);
     if (options_.readyFd >= 0) close(options_.readyFd);
 }
@@ -80,6 +84,7 @@ Status Daemon::run() {
                                      {"state_dir", options_.stateDir},
                                      {"images", images_->baseURL()},
                                      {"apps", catalogue_->apps.size()}});
+    announceSource_ = g_unix_signal_add(SIGUSR1, onAnnounceUpdates, this);
     ownName(system ? "io.marrowdale.Store.System" : "io.marrowdale.Store.User");
     if (system) ownName(LoginService);
     return {};
@@ -138,6 +143,14 @@ void Daemon::onNameAcquired(GDBusConnection*, const char* name, gpointer data) {
 void Daemon::onNameLost(GDBusConnection*, const char* name, gpointer data) {
     auto& self = *static_cast<Daemon*>(data);
     self.onFatal_(Error(std::format("the bus name {} is not ours (taken, or the bus is gone)", name)));
+}
+
+gboolean Daemon::onAnnounceUpdates(gpointer data) {
+    auto& self = *static_cast<Daemon*>(data);
+    std::uint32_t count = self.store_->pendingUpdates();
+    self.logger_->info("updates announced", {{"count", count}});
+    self.storeObject_->emit("UpdatesAvailable", g_variant_new("(u)", count));
+    return G_SOURCE_CONTINUE;
 }
 
 void Daemon::announceReady() {

@@ -9,6 +9,9 @@
 //           in for it);
 //   user:   io.marrowdale.Store.User at /io/marrowdale/Store/User on the
 //           session bus.
+//
+// SIGUSR1 makes it announce its pending updates (UpdatesAvailable with their
+// number), as a daemon's poller does when it finds updates.
 
 #include <gio/gio.h>
 
@@ -56,6 +59,7 @@ private:
     static void onNameAcquired(GDBusConnection* connection, const char* name, gpointer data);
     static void onNameLost(GDBusConnection* connection, const char* name, gpointer data);
     void announceReady();
+    static gboolean onAnnounceUpdates(gpointer data);
 
     DaemonOptions options_;
     std::shared_ptr<Logger> logger_;
@@ -77,6 +81,7 @@ private:
     std::unique_ptr<ExportedObject> osObject_;
     std::unique_ptr<ExportedObject> loginObject_;
     std::vector<guint> ownerIds_;
+    guint announceSource_ = 0;
     std::size_t namesWanted_ = 0;
     std::size_t namesOwned_ = 0;
 };

@@ -385,6 +385,10 @@ Result<std::string> StoreService::start(std::vector<std::string> keys, const std
     return *id;
 }
 
+std::uint32_t StoreService::pendingUpdates() const {
+    return static_cast<std::uint32_t>(inventory().updates().size());
+}
+
 Outcome StoreService::changeInstalled(const std::function<void(std::vector<InstalledPackage>&)>& change) {
     std::size_t before = inventory().updates().size();
     change(state_.installed);

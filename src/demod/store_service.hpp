@@ -53,6 +53,9 @@ public:
     Status SetAppImageGitHubToken(const std::string& token);
     Status AcceptNixLicense(const std::string& packages);
 
+    // How many installed packages have an update, as a poller announces.
+    std::uint32_t pendingUpdates() const;
+
     // From now on entries holds a desktop entry for each installed app.
     void keepDesktopEntries(const DesktopEntries& entries);
 

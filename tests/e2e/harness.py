@@ -32,6 +32,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
@@ -63,8 +64,8 @@ def scenarios(module):
 
 
 class _Keyboard:
-    """Key codes of the X server: accelerators need real key presses with their
-    modifiers held, which AT-SPI synthesises from key codes."""
+    """Key codes and buttons of the X server: accelerators need real key
+    presses with their modifiers held, which AT-SPI synthesises from key codes."""
 
     MODIFIERS = {"Control": "Control_L", "Shift": "Shift_L", "Alt": "Alt_L", "Super": "Super_L"}
 
@@ -83,6 +84,14 @@ class _Keyboard:
         if code == 0:
             raise Failure(f"no key of the screen types {key!r}")
         return code
+
+    def click(self, button):
+        xtest = ctypes.CDLL("libXtst.so.6")
+        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(self._display, button, down, 0)
+        self._x.XFlush.argtypes = [ctypes.c_void_p]
+        self._x.XFlush(self._display)
 
     def press(self, keys):
         modifiers = [self.code(self.MODIFIERS.get(m, m)) for m in re.findall(r"<(\w+)>", keys)]
@@ -211,15 +220,67 @@ class Session:
         process = next(p for name, p in reversed(self._processes) if name == f"daemon-{role}" and p.poll() is None)
         process.send_signal(signal.SIGSTOP)
 
+    def signal_daemon(self, role, number):
+        """Sends the signal number to the daemon of role (SIGUSR1: it
+        announces its pending updates)."""
+        process = next(p for name, p in reversed(self._processes) if name == f"daemon-{role}" and p.poll() is None)
+        process.send_signal(number)
+
     def start_daemons(self, system=(), user=()):
         """Both daemons, each with its own options."""
         self.start_daemon("system", *system)
         self.start_daemon("user", *user)
 
-    def start_store(self, *args, pass_fds=(), timeout=20):
-        """Starts the store with args (and the open descriptors pass_fds) and
-        gives its window once it shows."""
-        self._store, log = self._spawn("store", [self._store_program, *args], pass_fds=pass_fds)
+    def start_desktop_services(self, *options):
+        """The notification server and the session manager, as stand-ins that
+        record every call (desktop_services.py, with its options); started
+        before the store, which looks for them when it starts."""
+        program = Path(__file__).with_name("desktop_services.py")
+        log = self.folder / "calls-desktop.jsonl"
+        self._start_until_ready("desktop", [sys.executable, str(program), f"--log={log}", "--ready-fd={fd}", *options])
+
+    def unfocus(self):
+        """Takes the keyboard focus from every window of the screen, as
+        switching to another program does: the store's window is then not the
+        active one."""
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x.XOpenDisplay(self.env["DISPLAY"].encode())
+        try:
+            x.XSetInputFocus(display, 0, 0, 0)  # None, RevertToNone, CurrentTime
+            x.XFlush(display)
+        finally:
+            x.XCloseDisplay(display)
+
+    def activate_store_action(self, name, target=None):
+        """Activates the store's application action name (without "app.")
+        with target (a GLib.Variant, or None) over the session bus, as a
+        notification server does when a notification is clicked."""
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        parameters = GLib.Variant("(sava{sv})", (name, [target] if target is not None else [], {}))
+        bus.call_sync("io.marrowdale.Store", "/io/marrowdale/Store", "org.gtk.Actions", "Activate", parameters, None,
+                      Gio.DBusCallFlags.NONE, DEFAULT_TIMEOUT * 1000, None)
+
+    def desktop_calls(self, service):
+        """The calls the stand-in service ("notifications" or "session") was
+        asked so far, in order: dicts of member and args."""
+        path = self.folder / "calls-desktop.jsonl"
+        lines = path.read_text().splitlines() if path.exists() else []
+        return [call for call in map(json.loads, lines) if call["service"] == service]
+
+    def start_store(self, *args, program=None, locale=None, language=None, pass_fds=(), timeout=20):
+        """Starts the store (the build's, or program) with args (and the open
+        descriptors pass_fds) and gives its window once it shows. locale
+        ("de_DE.UTF-8") runs it and every later start in that locale, built
+        for the scenario (see use_locale); language sets LANGUAGE, the
+        catalogues gettext looks for first ("en_XA")."""
+        if locale is not None:
+            self.use_locale(locale, language)
+        self._store, log = self._spawn("store", [program or self._store_program, *args], pass_fds=pass_fds)
 
         def window():
             if self._store.poll() is not None:
@@ -228,6 +289,32 @@ class Session:
             return next((w for w in app.children() if w.role == "frame" and w.showing), None) if app else None
 
         return self.wait(window, "the store's window", timeout=timeout)
+
+    def store_status(self):
+        """The exit status of the store started last once it has ended, else None."""
+        return self._store.poll() if self._store is not None else None
+
+    def use_locale(self, locale, language=None, source=None):
+        """Sets LANG to locale for the programs started from now on, with the
+        locale built by localedef into a folder of the scenario (LOCPATH), so
+        that nothing depends on the locales the machine has; "xx_YY.CHARMAP"
+        is built from the locale source xx_YY (or source, for a made-up name
+        such as a pseudo-locale's) and that character map."""
+        folder = self.folder / "locales"
+        name, _, charmap = locale.partition(".")
+        built = folder / locale
+        if not (built / "LC_CTYPE").exists():
+            folder.mkdir(exist_ok=True)
+            # -c: a warning about the source must not stop the build.
+            made = subprocess.run(["localedef", "-c", "-i", source or name, "-f", charmap or "UTF-8", str(built)],
+                                  capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+            if not (built / "LC_CTYPE").exists():
+                raise Failure(f"localedef could not build {locale}:\n{made.stderr}")
+        for variable in [v for v in self.env if v.startswith("LC_")] + ["LANGUAGE"]:
+            self.env.pop(variable, None)
+        self.env.update(LANG=locale, LOCPATH=str(folder))
+        if language is not None:
+            self.env["LANGUAGE"] = language
 
     def stop(self, *names):
         """Ends the named processes ("store", "daemon-system", "daemon-user")
@@ -239,6 +326,15 @@ class Session:
                 process.wait(timeout=DEFAULT_TIMEOUT)
         if "store" in names:
             self._store, self._app = None, None
+
+    @property
+    def store_program(self):
+        """The program start_store starts."""
+        return self._store_program
+
+    def store_pid(self):
+        """The process ID of the store started last."""
+        return self._store.pid if self._store is not None else None
 
     def application(self):
         """The store's node on the accessibility bus, whose children are its
@@ -259,6 +355,17 @@ class Session:
                                   preexec_fn=processes.die_with_parent)
         return done.returncode, log.read_text(errors="replace")
 
+    def run_store_output(self, *args, timeout=DEFAULT_TIMEOUT):
+        """Runs the store once to its end like run_store; gives its exit
+        status, standard output and standard error."""
+        done = subprocess.run([self._store_program, *args], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout, preexec_fn=processes.die_with_parent)
+        return done.returncode, done.stdout, done.stderr
+
+    def session_bus_has(self, name):
+        """Whether name has an owner on the scenario's session bus."""
+        return self._session_bus_has(name)
+
     def calls(self, role):
         """The method calls the daemon of role answered so far, in call order:
         dicts of path, interface, member, args and outcome ("ok" or the error)."""
@@ -274,6 +381,26 @@ class Session:
     def press(self, keys):
         """Presses a key, with modifiers held: "<Control>f", "Return", "Escape"."""
         self._keyboard.press(keys)
+
+    def click_mouse_button(self, node, button):
+        """Presses and releases a mouse button over the middle of node: AT-SPI
+        synthesises only the first five, so the extra ones (8 is Back) go
+        through XTest. The window sits at the screen's corner (no window manager)."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "abs")
+        self._keyboard.click(button)
+
+    def drop(self, node, mime, data):
+        """Drags data of the MIME type ("text/uri-list", "text/plain;charset=utf-8")
+        onto the middle of node and drops it there, through the X server's drag
+        and drop protocol as another program would; gives "taken" or "refused"."""
+        box = node.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        done = subprocess.run([os.environ["XDND_DROP_PROGRAM"], str(box.x + box.width // 2),
+                               str(box.y + box.height // 2), mime, data],
+                              env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT * 2)
+        if done.returncode not in (0, 1):
+            raise Failure(f"the drop did not end: {done.stdout}{done.stderr}")
+        return done.stdout.strip()
 
     def type(self, text):
         """Types text into whatever has the keyboard focus."""

@@ -14,7 +14,10 @@ fail the scenario and are ended. Without arguments every scenario runs.
 Environment (set by meson; the defaults fit a build in build/default):
   STORE_PROGRAM   the store program
   DEMOD_PROGRAM   the reference daemon
+  XDND_DROP_PROGRAM  the program that ends a drag on a window (xdnd_drop.cpp)
+  BUILD_ROOT      the build that test_install.py installs
   E2E_ARTEFACTS   where each scenario's folder goes (default build/e2e)
+  STORE_LOCALEDIR the build's compiled translations (default build/default/po)
 """
 
 import importlib.machinery
@@ -36,6 +39,8 @@ import waits  # noqa: E402
 
 REPO = HERE.parent.parent
 BUILD = REPO / "build" / "default"
+os.environ.setdefault("XDND_DROP_PROGRAM", str(BUILD / "tests" / "e2e" / "xdnd-drop"))
+os.environ.setdefault("BUILD_ROOT", str(BUILD))
 # Time a timed-out scenario gets to end its processes before it is killed.
 GRACE = 15
 
@@ -61,6 +66,7 @@ def run_one(test_file, name):
     """The child: one scenario in a world of its own. Exits 0 when it passed."""
     processes.become_subreaper()
     fn = next(f for f in harness.scenarios(load(test_file)) if f.__name__ == name)
+    os.environ.setdefault("STORE_LOCALEDIR", str(BUILD / "po"))
     session = harness.Session(
         folder_of(test_file, name),
         store=os.environ.get("STORE_PROGRAM", str(BUILD / "src" / "app" / "marrowdale-store")),

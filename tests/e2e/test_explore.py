@@ -78,6 +78,30 @@ def a_category_tile_opens_its_page_and_back_returns(s):
 
 
 @scenario(timeout=60)
+def main_categories_read_as_names_and_are_asked_for_by_their_ids(s):
+    s.start_daemons()
+    window = s.start_store()
+    from test_app_actions import resize  # that file builds on this one
+    window.find("table cell", "Utilities")
+    assert not window.has("table cell", "AudioVideo") and not window.has("table cell", "Utility")
+    for width in (360, 1100):
+        resize(s, window, width)
+        window.find("table cell", "Audio & Video")
+        s.screenshot(f"category-names-{width}")
+    open_cell(s, window.find("table cell", "Audio & Video"))
+    window.find("label", "Audio & Video")  # the page's title
+    window.find("table cell", "Tidewater")
+    asked = [c["args"] for c in s.calls("user") if c["member"] == "SearchByCategory"]
+    assert asked == [["AudioVideo"]], asked
+    # The app page's pill reads the name too, and asks by the ID again.
+    open_cell(s, window.find("table cell", "Tidewater"))
+    window.find("button", "Audio & Video").click()
+    s.wait(lambda: [c["args"] for c in s.calls("user") if c["member"] == "SearchByCategory"] ==
+           [["AudioVideo"], ["AudioVideo"]], "the category asked for by its ID")
+    window.find("table cell", "Reelmark")
+
+
+@scenario(timeout=60)
 def a_card_opens_the_app_page(s):
     s.start_daemons()
     window = s.start_store()

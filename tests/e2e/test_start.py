@@ -33,6 +33,36 @@ def a_second_start_with_details_is_handed_to_the_running_store(s):
     assert len(frames) == 1, f"the store shows {len(frames)} windows"
 
 
+HELP_PARTS = ("Usage:", "[FILE.flatpakref | flatpak+https://ADDRESS]", "--details=ID", "--backend=BACKEND",
+              "--scope=SCOPE", "--version")
+
+
+@scenario
+def help_and_version_are_answered_without_a_window(s):
+    s.start_daemons()
+    # No store runs: the start answers and ends, and never takes the store's name.
+    for args, expected in ((["--help"], HELP_PARTS), (["--version"], ("marrowdale-store ",))):
+        status, out, errors = s.run_store_output(*args)
+        assert status == 0, f"{args} exited with status {status}:\n{errors}"
+        missing = [part for part in expected if part not in out]
+        assert not missing, f"{args} printed no {missing}:\n{out}"
+        assert not s.session_bus_has("io.marrowdale.Store"), f"{args} started the store"
+    assert s.calls("user") == [] and s.calls("system") == [], "a daemon was asked something"
+
+
+@scenario
+def help_leaves_the_running_store_alone(s):
+    s.start_daemons()
+    window = s.start_store()
+    library = window.find("page tab", "Library")
+    # Arguments that would open a page in the running store, were they handed over.
+    for args in (["--help", "--details=org.tidewater.Tidewater"], ["--details=org.tidewater.Tidewater", "--version"]):
+        status, out, errors = s.run_store_output(*args)
+        assert status == 0, f"{args} exited with status {status}:\n{errors}"
+        assert out.startswith("Usage:" if "--help" in args else "marrowdale-store "), f"{args} printed:\n{out}"
+    s.stays(lambda: not library.selected, "the running store stays where it was", 1)
+
+
 @scenario(timeout=60)
 def daemons_that_never_answer_hold_up_nothing(s):
     s.start_daemons()

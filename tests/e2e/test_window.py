@@ -78,10 +78,10 @@ def open_about(s, window):
     window.find("toggle button", "Main Menu").click()
     menu = window.find("menu", "Main Menu")
     # Items of a menu model have no accessible name in GTK; they are picked by
-    # place: "Preferences", then "About Store".
+    # place: "Preferences", "Keyboard Shortcuts", then "About Store".
     items = s.wait(lambda: menu.find_all("menu item"), "the main menu's items")
-    assert len(items) == 2, f"the main menu has {len(items)} items"
-    items[1].click()
+    assert len(items) == 3, f"the main menu has {len(items)} items"
+    items[2].click()
     return window.find("dialog", "About")
 
 

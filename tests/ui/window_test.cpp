@@ -10,8 +10,11 @@
 #include <future>
 #include <vector>
 
+#include "support/http_server.hpp"
+#include "support/temp_dir.hpp"
 #include "support/window_fixture.hpp"
 #include "ui/explore/explore_page.hpp"
+#include "ui/shell/shortcuts_dialog.hpp"
 #include "ui/system/system_page.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
@@ -41,15 +44,20 @@ TEST_F(WindowTest, RefreshCounter) {
     EXPECT_EQ(window->refreshChild(), "spin");
 }
 
-// Runs the window's Control+F shortcut as a key press would.
-void pressControlF(GtkWidget* window) {
+// Runs the window's own shortcut for keys ("<Control>f") once, as a key
+// press would; false when the window has none for them. (The window's
+// managed shortcuts show up twice: in their controller and in the window's.)
+bool pressShortcut(GtkWidget* window, const std::string& keys) {
+    bool found = false;
     GListModel* controllers = gtk_widget_observe_controllers(window);
     for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
         auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
-        if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
-            auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(G_LIST_MODEL(controller), 0));
+        for (guint j = 0;
+             GTK_IS_SHORTCUT_CONTROLLER(controller) && j < g_list_model_get_n_items(G_LIST_MODEL(controller)); ++j) {
+            auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(G_LIST_MODEL(controller), j));
             gchar* trigger = gtk_shortcut_trigger_to_string(gtk_shortcut_get_trigger(shortcut));
-            if (std::string(trigger) == "<Control>f") {
+            if (!found && keys == trigger) {
+                found = true;
                 gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE, window,
                                              nullptr);
             }
@@ -59,6 +67,54 @@ void pressControlF(GtkWidget* window) {
         g_object_unref(controller);
     }
     g_object_unref(controllers);
+    return found;
+}
+
+void pressControlF(GtkWidget* window) {
+    pressShortcut(window, "<Control>f");
+}
+
+// GTK's own spelling of an accelerator, as it hands them back.
+std::string normalised(const char* accel) {
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accelerator_parse(accel, &key, &modifiers);
+    gchar* name = gtk_accelerator_name(key, modifiers);
+    std::string out = name;
+    g_free(name);
+    return out;
+}
+
+// What the shortcuts window tells is what the keys do: an action's keys are
+// its accelerators, the window's are in its shortcut controller.
+TEST_F(WindowTest, TheShortcutsWindowShowsTheKeysThatAreSet) {
+    for (const auto& group : ui::windowShortcuts()) {
+        for (const auto& row : group.rows) {
+            SCOPED_TRACE(row.title);
+            std::vector<std::string> shown;
+            for (const char* accel : row.accels) shown.push_back(normalised(accel));
+            switch (row.keysOf) {
+                case ui::KeysOf::Action: {
+                    ASSERT_NE(row.action, nullptr);
+                    gchar** set = gtk_application_get_accels_for_action(GTK_APPLICATION(app), row.action);
+                    std::vector<std::string> accels(set, set + g_strv_length(set));
+                    g_strfreev(set);
+                    EXPECT_EQ(accels, shown);
+                    std::string action = row.action;
+                    if (action.starts_with("app.")) {
+                        EXPECT_NE(g_action_map_lookup_action(G_ACTION_MAP(app), action.substr(4).c_str()), nullptr);
+                    }
+                    break;
+                }
+                case ui::KeysOf::Window:
+                    EXPECT_FALSE(row.accels.empty());
+                    for (const std::string& keys : shown) EXPECT_TRUE(pressShortcut(root(), keys)) << keys;
+                    break;
+                case ui::KeysOf::Widget:
+                    break;
+            }
+        }
+    }
 }
 
 TEST_F(WindowTest, ControlFTogglesSearchOnSearchableViewsOnly) {
@@ -243,6 +299,36 @@ TEST_F(WindowTest, TheSystemTabAsksForAttentionWhileAnUpdateWaits) {
         // The check's answer ends the spinner.
         ASSERT_TRUE(runUntil([&] { return window->refreshChild() == "icon"; }));
         EXPECT_EQ(adw_view_stack_page_get_needs_attention(tab), c.attention);
+    }
+}
+
+// Every row keeps its keys in sight, in a wide window and in the narrowest.
+TEST_F(WindowTest, TheShortcutsWindowShowsEveryKeyAtEveryWidth) {
+    for (int width : {1100, 360}) {
+        SCOPED_TRACE(width);
+        // A window of its own per width: a mapped window keeps its size.
+        GtkWidget* sized = adw_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(sized), width, 700);
+        gtk_window_present(GTK_WINDOW(sized));
+        ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(sized); }));
+        ui::presentShortcutsDialog(sized);
+        AdwDialog* dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (dialog = adw_window_get_visible_dialog(ADW_WINDOW(sized))) != nullptr; }));
+        EXPECT_TRUE(saveCaptureWhenDrawn(sized, "shortcuts-" + std::to_string(width) + ".png"));
+        EXPECT_LE(gtk_widget_get_width(sized), width);
+        int caps = 0;
+        findWidget(GTK_WIDGET(dialog), [&](GtkWidget* w) {
+            if (!gtk_widget_has_css_class(w, "keycap")) return false;
+            ++caps;
+            graphene_rect_t box;
+            EXPECT_TRUE(gtk_widget_compute_bounds(w, sized, &box));
+            EXPECT_GE(box.origin.x, 0);
+            EXPECT_LE(box.origin.x + box.size.width, gtk_widget_get_width(sized)) << gtk_label_get_label(GTK_LABEL(w));
+            return false;
+        });
+        EXPECT_GT(caps, 10);
+        gtk_window_destroy(GTK_WINDOW(sized));
+        drainMainLoop();
     }
 }
 
@@ -480,6 +566,89 @@ TEST_F(WindowTest, FlatpakrefDialogOffersTheAvailableDaemons) {
         },
         std::chrono::seconds(12)));
     std::filesystem::remove(path);
+}
+
+// Emits the window's drop as a finished drag would, with what the drag
+// carried; gives whether the window took it.
+bool drop(GtkWidget* window, const GValue* value) {
+    GtkDropTarget* target = nullptr;
+    GListModel* controllers = gtk_widget_observe_controllers(window);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && target == nullptr; ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_DROP_TARGET(controller)) target = GTK_DROP_TARGET(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    if (target == nullptr) {
+        ADD_FAILURE() << "the window takes no drops";
+        return false;
+    }
+    gboolean taken = FALSE;
+    g_signal_emit_by_name(target, "drop", value, 20.0, 20.0, &taken);
+    return taken;
+}
+
+struct DropValue {
+    GValue value = G_VALUE_INIT;
+    explicit DropValue(const std::string& text) {
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, text.c_str());
+    }
+    explicit DropValue(const std::vector<std::string>& paths) {
+        GSList* files = nullptr;
+        for (const auto& path : paths) files = g_slist_append(files, g_file_new_for_path(path.c_str()));
+        g_value_init(&value, GDK_TYPE_FILE_LIST);
+        g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+        g_slist_free_full(files, g_object_unref);
+    }
+    DropValue(const DropValue&) = delete;
+    ~DropValue() { g_value_unset(&value); }
+};
+
+// A file from a file manager or a link from a browser opens the same
+// question as the command line; anything else is refused and asks nothing.
+TEST_F(WindowTest, ADroppedFlatpakrefAsksToInstallIt) {
+    const std::string paint = "[Flatpak Ref]\nName=org.example.Paint\nTitle=Paint\nUrl=not a url\n";
+    auto folder = TempDir::create();
+    ASSERT_TRUE(folder);
+    const std::string path = folder->path() + "/Paint Drop.flatpakref";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(paint.c_str(), f);
+    std::fclose(f);
+    auto server = HttpServer::start();
+    ASSERT_TRUE(server);
+    (*server)->serve("/paint.flatpakref", {{.body = paint}});
+    window->SetController(ctrl);
+    ON_CALL(*ctrl, Status).WillByDefault(Return(DaemonStatus{true, true}));
+
+    struct Case {
+        const char* what;
+        DropValue value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a file", DropValue(std::vector<std::string>{path}), true},
+        {"the one such file of several", DropValue(std::vector<std::string>{folder->path() + "/notes.txt", path}),
+         true},
+        {"its file address as text", DropValue("file://" + folder->path() + "/Paint%20Drop.flatpakref\r\n"), true},
+        {"a flatpak+ link as text", DropValue("flatpak+" + (*server)->url("/paint.flatpakref")), true},
+        {"another file", DropValue(std::vector<std::string>{folder->path() + "/notes.txt"}), false},
+        {"other text", DropValue("Paint"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(drop(root(), &c.value.value), c.taken);
+        if (!c.taken) {
+            drainMainLoop();
+            EXPECT_EQ(adw_application_window_get_visible_dialog(window->adwWindow()), nullptr);
+            continue;
+        }
+        AdwAlertDialog* alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(adw_alert_dialog_get_heading(alert), "Install Paint?");
+        respond(alert, "cancel");
+        drainMainLoop();
+    }
 }
 
 TEST_F(WindowTest, AHungDaemonLeavesTheWindowAnsweringWhileAFlatpakrefWaits) {

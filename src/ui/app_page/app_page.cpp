@@ -259,15 +259,20 @@ void AppPage::applyPackage(const Package& package) {
 
 void AppPage::applyDeveloper(const Package& package) {
     std::string name = package.AppStream ? package.AppStream->Developer : "";
-    gtk_label_set_text(developer_, formatWith(_("by %s"), name).c_str());
+    // Translators: %s is the name of the app's developer.
+    gtk_label_set_text(developer_, printfText(_("by %s"), name.c_str()).c_str());
     // The badge sits in the developer row: no name, no badge.
     gtk_widget_set_visible(GTK_WIDGET(devRow_), !name.empty());
     bool verified = package.AppStream && package.AppStream->Verified;
     gtk_widget_set_visible(verifiedBtn_, verified);
     if (!verified) return;
     const std::string& by = package.AppStream->VerifiedBy;
-    gtk_label_set_text(verifiedBody_, by.empty() ? _("This app is published by a verified developer.")
-                                                 : formatWith(_("Published by %s."), by).c_str());
+    if (by.empty()) {
+        gtk_label_set_text(verifiedBody_, _("This app is published by a verified developer."));
+        return;
+    }
+    // Translators: %s is the verified publisher of the app, a person or an organisation.
+    gtk_label_set_text(verifiedBody_, printfText(_("Published by %s."), by.c_str()).c_str());
 }
 
 void AppPage::applySupport(const Package& package) {

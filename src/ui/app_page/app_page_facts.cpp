@@ -2,12 +2,11 @@
 
 #include <glib/gi18n.h>
 
-#include <format>
-
 #include "base/signal.hpp"
 #include "config.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/rules/app_page_rules.hpp"
+#include "ui/rules/category_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/launcher.hpp"
@@ -24,7 +23,10 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
     GtkWidget* valueLabel = textLabel(value, {.classes = {"heading"}, .xalign = 0.5, .ellipsize = true});
     setMargins(valueLabel, 12, 12, 10, 0);
     gtk_box_append(GTK_BOX(tile), valueLabel);
-    GtkWidget* captionLabel = textLabel(caption, {.classes = {"dim-label", "caption"}, .xalign = 0.5});
+    // A caption longer than the tile in another language wraps, inside a word too.
+    GtkWidget* captionLabel = textLabel(caption, {.classes = {"dim-label", "caption"}, .xalign = 0.5, .wrap = true});
+    gtk_label_set_wrap_mode(GTK_LABEL(captionLabel), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_justify(GTK_LABEL(captionLabel), GTK_JUSTIFY_CENTER);
     setMargins(captionLabel, 12, 12, 0, 10);
     gtk_box_append(GTK_BOX(tile), captionLabel);
     GtkWidget* child = gtk_flow_box_child_new();
@@ -38,16 +40,18 @@ GtkWidget* statTile(const std::string& value, const char* caption) {
 void AppPage::applyStats(const Package& package) {
     removeChildren(statsBox_);
     if (package.InstalledSize > 0) {
-        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), _("Installed")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.InstalledSize), C_("installed size", "Installed")));
     } else if (package.Size > 0) {
-        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), _("Size")));
+        gtk_flow_box_append(statsBox_, statTile(formatSize(package.Size), C_("download size", "Size")));
     }
     if (!package.License.empty()) gtk_flow_box_append(statsBox_, statTile(package.License, _("License")));
     if (std::string source = appPageSource(package); !source.empty()) {
-        gtk_flow_box_append(statsBox_, statTile(source, _("Source")));
+        gtk_flow_box_append(statsBox_, statTile(source, C_("origin of an app", "Source")));
     }
     if (package.AppStream && package.AppStream->ContentRatingAge > 0) {
-        gtk_flow_box_append(statsBox_, statTile(std::format("{}+", package.AppStream->ContentRatingAge), _("Age")));
+        // Translators: the youngest age the app is meant for ("12+").
+        std::string age = printfText(_("%d+"), static_cast<int>(package.AppStream->ContentRatingAge));
+        gtk_flow_box_append(statsBox_, statTile(age, _("Age")));
     }
     if (package.RecentDownloads > 0) {
         gtk_flow_box_append(statsBox_, statTile(formatDownloads(package.RecentDownloads), _("Downloads/Month")));
@@ -61,11 +65,13 @@ void AppPage::applyCategories(const Package& package) {
     gtk_widget_set_visible(GTK_WIDGET(categories_), any);
     if (!any) return;
     for (const std::string& category : package.AppStream->Categories) {
-        GtkWidget* label = textLabel(category, {.classes = {"caption"}, .xalign = 0.5});
+        std::string name = categoryDisplayName(category);
+        GtkWidget* label = textLabel(name, {.classes = {"caption"}, .xalign = 0.5});
         GtkWidget* pill = gtk_button_new();
         gtk_button_set_child(GTK_BUTTON(pill), label);
         gtk_widget_add_css_class(pill, "pill");
-        gtk_widget_set_tooltip_text(pill, formatWith(_("Browse %s"), category).c_str());
+        // Translators: %s is the name of a category of apps.
+        gtk_widget_set_tooltip_text(pill, printfText(_("Browse %s"), name.c_str()).c_str());
         // The pill may outlive the page in the widget tree; the host lives as long as the page.
         connectSignal(pill, "clicked",
                       alive_.guard([this, category](GtkButton*) { host_.showCategory(category); }));

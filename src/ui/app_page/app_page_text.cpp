@@ -27,7 +27,8 @@ GtkWidget* releaseCard(const Release& release, bool installed) {
     setMargins(top, 12, 12, 12, 0);
     gtk_box_append(GTK_BOX(top), textLabel(release.Version, {.classes = {"heading"}}));
     if (installed) {
-        GtkWidget* mark = textLabel(_("Installed"), {.classes = {"caption", "accent"}, .xalign = 0.5});
+        GtkWidget* mark =
+            textLabel(C_("release state", "Installed"), {.classes = {"caption", "accent"}, .xalign = 0.5});
         gtk_widget_set_valign(mark, GTK_ALIGN_CENTER);
         gtk_box_append(GTK_BOX(top), mark);
     }
@@ -107,7 +108,8 @@ void AppPage::showVersionHistory(const std::string& heading, const std::vector<R
         gtk_box_append(GTK_BOX(box), releaseCard(release, !installed.empty() && installed == release.Version));
     }
     GtkWidget* column = scrolledColumn(box, 720);
-    adw_navigation_view_push(navView_, navigationPage(formatWith(_("%s Releases"), heading), column, &host_));
+    // Translators: %s is the app's name; the title of the page listing all its releases.
+    adw_navigation_view_push(navView_, navigationPage(printfText(_("%s Releases"), heading.c_str()), column, &host_));
 }
 
 }  // namespace store::ui

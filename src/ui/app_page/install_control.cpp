@@ -33,6 +33,7 @@ void InstallControl::show(const SearchResult& result) {
 
 void InstallControl::follow(const OperationView& op) {
     if (installButton_ == nullptr || !result_ || !opRefersToResult(*result_, op)) return;
+    // Translators: the progress of an install in percent; "%%" is the percent sign.
     setButtonLabel(installButton_, percentText(_("Installing... %d%%"), op.Progress).c_str());
 }
 
@@ -60,9 +61,8 @@ void InstallControl::showInstalled() {
         connectSignal(open, "clicked", alive_.guard([this, app, name = rowHeading(*result_)](GtkButton*) {
                           GError* error = nullptr;
                           if (g_app_info_launch(app.get(), nullptr, nullptr, &error)) return;
-                          gchar* text = g_strdup_printf(_("Could not open %s: %s"), name.c_str(), error->message);
-                          host_.toast(text);
-                          g_free(text);
+                          // Translators: %1$s is the app's name, %2$s why it did not start.
+                          host_.toast(printfText(_("Could not open %1$s: %2$s"), name.c_str(), error->message));
                           g_error_free(error);
                       }));
         gtk_box_append(GTK_BOX(box), open);
@@ -77,7 +77,7 @@ void InstallControl::showInstalled() {
 
 void InstallControl::showChoices(const std::vector<InstallChoice>& choices) {
     if (choices.size() == 1) {
-        installButton_ = gtk_button_new_with_label(_("Install"));
+        installButton_ = gtk_button_new_with_label(C_("verb", "Install"));
         gtk_widget_add_css_class(installButton_, "suggested-action");
         connectSignal(installButton_, "clicked",
                       alive_.guard([this, choice = choices.front()](GtkButton*) { startInstall(choice); }));
@@ -87,7 +87,7 @@ void InstallControl::showChoices(const std::vector<InstallChoice>& choices) {
 
     installButton_ = adw_split_button_new();
     auto* split = ADW_SPLIT_BUTTON(installButton_);
-    adw_split_button_set_label(split, _("Install"));
+    adw_split_button_set_label(split, C_("verb", "Install"));
     adw_split_button_set_dropdown_tooltip(split, _("Choose a source"));
     gtk_widget_add_css_class(installButton_, "suggested-action");
     connectSignal(installButton_, "clicked",

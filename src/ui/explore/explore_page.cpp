@@ -7,6 +7,7 @@
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/category_rules.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/window_capture.hpp"
 
@@ -33,15 +34,15 @@ GtkWidget* buildCategoryTile(const CategoryCount& category) {
     gtk_widget_set_hexpand(text, TRUE);
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     setMargins(text, 0, 16, 14, 14);
-    gtk_box_append(GTK_BOX(text), textLabel(category.Name, {.classes = {"heading"}, .ellipsize = true}));
-    gchar* count = g_strdup_printf(_("%d apps"), static_cast<int>(category.Count));
+    std::string name = categoryDisplayName(category.Name);
+    gtk_box_append(GTK_BOX(text), textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
+    std::string count = printfText(ngettext("%d app", "%d apps", category.Count), static_cast<int>(category.Count));
     gtk_box_append(GTK_BOX(text), textLabel(count, {.classes = {"dim-label", "caption"}}));
-    g_free(count);
     gtk_box_append(GTK_BOX(box), text);
 
     GtkWidget* child = gtk_flow_box_child_new();
-    gtk_widget_set_name(child, category.Name.c_str());
-    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, category.Name.c_str(), -1);
+    gtk_widget_set_name(child, category.Name.c_str());  // what the daemon is asked for
+    gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
     gtk_flow_box_child_set_child(GTK_FLOW_BOX_CHILD(child), box);
     return child;
 }
@@ -108,6 +109,7 @@ GtkWidget* ExplorePage::buildBrowse() {
     gtk_widget_set_margin_top(title, 24);
     gtk_box_append(GTK_BOX(box), title);
     GtkWidget* hint =
+        // Translators: Ctrl+F is the keyboard shortcut; name the keys as keyboards in your language do.
         textLabel(_("Press Ctrl+F to search, or pick a category."), {.classes = {"dim-label"}, .wrap = true});
     gtk_widget_set_margin_bottom(hint, 24);
     gtk_box_append(GTK_BOX(box), hint);
@@ -117,7 +119,9 @@ GtkWidget* ExplorePage::buildBrowse() {
 
     gtk_flow_box_set_selection_mode(browseGrid_, GTK_SELECTION_NONE);
     gtk_flow_box_set_max_children_per_line(browseGrid_, 4);
-    gtk_flow_box_set_min_children_per_line(browseGrid_, 2);
+    // Two tiles of 180 pixels with their spacing and the margins need 408,
+    // more than the narrowest window has: there a tile takes the whole line.
+    gtk_flow_box_set_min_children_per_line(browseGrid_, 1);
     gtk_flow_box_set_column_spacing(browseGrid_, 12);
     gtk_flow_box_set_row_spacing(browseGrid_, 12);
     gtk_flow_box_set_homogeneous(browseGrid_, TRUE);
@@ -140,6 +144,11 @@ void ExplorePage::buildCategoryPage() {
     categoryPage_ = navigationPage(_("Category"), categoryResults_.widget(), &host_, GTK_WIDGET(categoryTitle_));
     // Held for the page's life: the navigation view lets go of it on every Back.
     g_object_ref_sink(categoryPage_);
+}
+
+void ExplorePage::search(const std::string& text) {
+    gtk_editable_set_text(GTK_EDITABLE(searchEntry()), text.c_str());
+    runSearch();
 }
 
 void ExplorePage::runSearch() {
@@ -176,8 +185,9 @@ void ExplorePage::showResults(RequestTokens::Token tag, std::vector<SearchResult
 void ExplorePage::showCategory(const std::string& name) {
     auto ctrl = host_.controller();
     if (!ctrl || name.empty()) return;
-    adw_window_title_set_title(categoryTitle_, name.c_str());
-    adw_navigation_page_set_title(categoryPage_, name.c_str());
+    std::string title = categoryDisplayName(name);
+    adw_window_title_set_title(categoryTitle_, title.c_str());
+    adw_navigation_page_set_title(categoryPage_, title.c_str());
     categoryResults_.clear();
     pushOrReturn(host_.navigation(), categoryPage_);
     auto token = categorySearches_.next();

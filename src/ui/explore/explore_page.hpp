@@ -27,10 +27,13 @@ public:
     Tab tab() const override;
     void start() override { loadCategoriesOnce(); }
     void activated() override { loadCategoriesOnce(); }
+    bool searchesByTyping() const override { return true; }
     // The grids keep their hits' installed state from the last listing: an
     // ended install or removal changes it there too.
     void operationCompleted(const OperationView& view) override;
 
+    // Puts text in the search entry and searches for it.
+    void search(const std::string& text);
     // Loads the category tiles unless they are loaded or loading.
     void loadCategoriesOnce();
     void showResults(RequestTokens::Token tag, std::vector<SearchResult> results) override;

@@ -59,6 +59,8 @@ public:
     virtual GtkSearchBar* searchBar() const { return nullptr; }
     bool searchable() const { return searchBar() != nullptr; }
     virtual void setSearch(bool) {}
+    // Whether typing on the view opens its search bar with what was typed.
+    virtual bool searchesByTyping() const { return false; }
 
     // The header's refresh button shows on this view with this tooltip, when
     // it is not empty; refreshPressed runs on its click.

@@ -7,6 +7,7 @@
 #include "base/alive.hpp"
 #include "base/signal.hpp"
 #include "ui/fetch/icon_address.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/addon_list.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
@@ -65,7 +66,7 @@ GtkWidget* LibraryPage::buildInstalledSection() {
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     setMargins(header, 4, 4, 4, 0);
-    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}}));
+    installedTitle_ = GTK_LABEL(textLabel(_("Installed Apps"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(installedTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(installedTitle_));
     gtk_box_append(GTK_BOX(header), buildSortButton());
@@ -252,7 +253,7 @@ LibraryPage::InstalledRow LibraryPage::buildInstalledRow(const InstalledPackage&
     gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(text), textLabel(name, {.classes = {"heading"}, .ellipsize = true}));
     std::string meta = installedMetaText(package);
-    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) meta += " \u00b7 " + note;
+    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) meta = factLine(meta, note);
     gtk_box_append(GTK_BOX(text), textLabel(meta, {.classes = {"dim-label", "caption"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(box), text);
 

@@ -50,7 +50,7 @@ LibraryPage::TaskRow LibraryPage::buildTaskRow(const OperationView& view) {
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     out.title = GTK_LABEL(textLabel(title, {.classes = {"heading"}, .ellipsize = true}));
     gtk_box_append(GTK_BOX(line), GTK_WIDGET(out.title));
-    out.status = GTK_LABEL(textLabel(_("Pending"), {.classes = {"dim-label", "caption"},
+    out.status = GTK_LABEL(textLabel(C_("task state", "Pending"), {.classes = {"dim-label", "caption"},
                                                     .xalign = 1,
                                                     .ellipsize = true,
                                                     .maxChars = StatusWidthChars}));

@@ -32,7 +32,7 @@ GtkWidget* LibraryPage::buildUpdatesSection() {
     updatesSection_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
     gtk_widget_set_visible(updatesSection_, FALSE);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}}));
+    updatesTitle_ = GTK_LABEL(textLabel(_("Pending Updates"), {.classes = {"heading"}, .wrap = true}));
     gtk_widget_set_hexpand(GTK_WIDGET(updatesTitle_), TRUE);
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(updatesTitle_));
     updateAllBtn_ = GTK_BUTTON(gtk_button_new_with_label(_("Update All")));
@@ -128,14 +128,14 @@ void LibraryPage::buildUpdateRow(const std::map<std::string, const InstalledPack
     row.spinner = GTK_SPINNER(gtk_spinner_new());
     gtk_widget_set_visible(GTK_WIDGET(row.spinner), FALSE);
     gtk_box_append(GTK_BOX(inner), GTK_WIDGET(row.spinner));
-    row.label = GTK_LABEL(gtk_label_new(_("Update")));
+    row.label = GTK_LABEL(gtk_label_new(C_("verb", "Update")));
     gtk_box_append(GTK_BOX(inner), GTK_WIDGET(row.label));
     row.button = GTK_BUTTON(gtk_button_new());
     gtk_button_set_child(row.button, inner);
     gtk_widget_set_valign(GTK_WIDGET(row.button), GTK_ALIGN_CENTER);
     gtk_widget_set_size_request(GTK_WIDGET(row.button), UpdateButtonWidth, -1);
     // Named as it reads, also while the spinner stands in for the text.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(row.button), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Update"), -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row.button), GTK_ACCESSIBLE_PROPERTY_LABEL, C_("verb", "Update"), -1);
     connectSignal(row.button, "clicked", alive_.guard([this, key](GtkButton*) { onSingleUpdate(key); }));
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(row.button));
 

@@ -52,8 +52,9 @@ void startCleanUp(PageHost& host, PreferencesState& state, std::optional<std::in
                 toastFailure(host, _("Could not save setting: %s"), error);
             }
             for (const auto& scope : done.skipped) {
-                host.toast(
-                    formatWith(_("Not cleaned for %s: the history length could not be saved"), scopeAudience(scope)));
+                // Translators: %s is whom the clean-up was for: "all users" or "this user".
+                host.toast(printfText(_("Not cleaned for %s: the history length could not be saved"),
+                                      scopeAudience(scope).c_str()));
             }
         });
 }

@@ -43,7 +43,7 @@ GtkWidget* PreferencesDialog::buildSourceRow(const Backend& backend, const Scope
         gtk_switch_set_active(GTK_SWITCH(toggle), !host_.sourceSwitches().disabled(backend, scope));
         gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
         gtk_widget_set_tooltip_text(toggle, _("Enable this source"));
-        std::string name = backendDisplayName(backend) + " · " + scopeLabel(scope);
+        std::string name = factLine(backendDisplayName(backend), scopeLabel(scope));
         gtk_accessible_update_property(GTK_ACCESSIBLE(toggle), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
         connectSignal(toggle, "notify::active", [this, backend, scope](GObject* object, GParamSpec*) {
             if (updating_) return;
@@ -88,7 +88,7 @@ void PreferencesDialog::setSourceEnabled(const Backend& backend, const Scope& sc
                 return;
             }
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            host.toast(formatWith(_("Could not update source: %s"), text));
+            host.toast(printfText(_("Could not update source: %s"), text.c_str()));
             putBack();
         });
 }

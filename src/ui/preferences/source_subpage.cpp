@@ -27,7 +27,8 @@ SourceSubpage* SourceSubpage::open(PageHost& host, std::shared_ptr<PreferencesSt
     GtkWidget* page = self->build();
     ownByWidget(page, std::unique_ptr<SourceSubpage>(self));
     adw_preferences_dialog_push_subpage(dialog, ADW_NAVIGATION_PAGE(page));
-    gtk_label_set_text(self->reposEmpty_, formatWith(_("Fetching %s repositories..."), backend).c_str());
+    // Translators: %s is a backend ("flatpak").
+    gtk_label_set_text(self->reposEmpty_, printfText(_("Fetching %s repositories..."), backend.c_str()).c_str());
     gtk_widget_set_visible(GTK_WIDGET(self->reposEmpty_), TRUE);
     gtk_widget_set_visible(GTK_WIDGET(self->reposList_), FALSE);
     self->renderSettings();
@@ -50,7 +51,7 @@ GtkWidget* SourceSubpage::build() {
     gtk_box_append(GTK_BOX(box), buildSettingsSection());
     gtk_box_append(GTK_BOX(box), buildReposSection());
     // Inside the dialog: its header bar is not the window's to adapt.
-    return GTK_WIDGET(navigationPage(backend_ + " · " + scopeLabel(scope_), scrolledColumn(box, ClampWidth), nullptr));
+    return GTK_WIDGET(navigationPage(factLine(backend_, scopeLabel(scope_)), scrolledColumn(box, ClampWidth), nullptr));
 }
 
 GtkWidget* SourceSubpage::buildSettingsSection() {
@@ -121,7 +122,8 @@ void SourceSubpage::showRepositories(RequestTokens::Token tag, const Backend& ba
     if (!list.empty() && list.front().Scope != scope_) return;
     removeChildren(reposList_);
     if (list.empty()) {
-        gtk_label_set_text(reposEmpty_, formatWith(_("%s has no configured repositories."), backend_).c_str());
+        // Translators: %s is a backend ("flatpak").
+        gtk_label_set_text(reposEmpty_, printfText(_("%s has no configured repositories."), backend_.c_str()).c_str());
         gtk_widget_set_visible(GTK_WIDGET(reposEmpty_), TRUE);
         gtk_widget_set_visible(GTK_WIDGET(reposList_), FALSE);
         return;
@@ -157,7 +159,8 @@ void SourceSubpage::promptAddRepository() {
 
     ask(GTK_WIDGET(host_.gtkWindow()),
         {.heading = _("Add Repository"),
-         .body = formatWith(_("Add a repository to %s."), backend_),
+         // Translators: %s is a backend ("flatpak").
+         .body = printfText(_("Add a repository to %s."), backend_.c_str()),
          .extraChild = list,
          .response = "add",
          .answer = _("Add"),
@@ -194,14 +197,14 @@ void SourceSubpage::doAddRepository(const std::string& name, const std::string& 
 }
 
 void SourceSubpage::confirmRemoveRepository(const Repository& repository) {
-    gchar* body =
-        g_strdup_printf(_("%s will be removed from %s."), quoteText(repository.Name).c_str(), backend_.c_str());
+    // Translators: %1$s is the repository's name in quotes, %2$s the backend it belongs to ("flatpak").
+    std::string body = printfText(_("%1$s will be removed from %2$s."), quoteText(repository.Name).c_str(),
+                                  backend_.c_str());
     Question question{.heading = _("Remove Repository?"),
                       .body = body,
                       .response = "remove",
                       .answer = _("Remove"),
                       .appearance = ADW_RESPONSE_DESTRUCTIVE};
-    g_free(body);
     ask(GTK_WIDGET(host_.gtkWindow()), question, alive_.guard([this, id = repository.ID] { doRemoveRepository(id); }));
 }
 

@@ -134,7 +134,7 @@ void SourceSubpage::updatePolicy(SettingsChange change) {
             const ScopeWrite& write = writes.front();
             if (!write.error && !write.unavailable) return;
             std::string text = write.error ? write.error->text() : std::string(_("daemon unavailable"));
-            host.toast(formatWith(_("Could not save settings: %s"), text));
+            host.toast(printfText(_("Could not save settings: %s"), text.c_str()));
             redraw();
         });
 }

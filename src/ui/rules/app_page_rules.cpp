@@ -8,6 +8,7 @@
 #include <format>
 
 #include "ui/rules/backend_traits.hpp"
+#include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
 
@@ -22,10 +23,12 @@ Scope appPageScope(const SearchResult& result) {
 }
 
 std::string appPageMetaText(const Package& package) {
-    std::string text = package.Backend;
-    if (!package.Version.empty()) text += " · " + package.Version;
-    if (package.AppStream && !package.AppStream->OriginRemote.empty()) text += " · " + package.AppStream->OriginRemote;
-    return text;
+    const std::string& version = package.Version;
+    std::string origin = package.AppStream ? package.AppStream->OriginRemote : "";
+    if (version.empty() && origin.empty()) return package.Backend;
+    if (version.empty()) return factLine(package.Backend, origin);
+    if (origin.empty()) return factLine(package.Backend, version);
+    return factLine(package.Backend, version, origin);
 }
 
 std::string appPageSource(const Package& package) {
@@ -35,12 +38,13 @@ std::string appPageSource(const Package& package) {
 
 namespace {
 
-// Three significant digits with no zeros trimmed: 1.50, 12.3, 250. The
-// precision follows the rounded value, so 99.95 reads 100, not 100.0.
+// Three significant digits with no zeros trimmed: 1.50, 12.3, 250, with the
+// locale's decimal separator. The precision follows the rounded value, so
+// 99.95 reads 100, not 100.0.
 std::string trimSig(double value) {
-    if (std::round(value * 100) / 100 < 10) return std::format("{:.2f}", value);
-    if (std::round(value * 10) / 10 < 100) return std::format("{:.1f}", value);
-    return std::format("{:.0f}", value);
+    if (std::round(value * 100) / 100 < 10) return printfText("%.2f", value);
+    if (std::round(value * 10) / 10 < 100) return printfText("%.1f", value);
+    return printfText("%.0f", value);
 }
 
 }  // namespace
@@ -48,9 +52,12 @@ std::string trimSig(double value) {
 std::string formatDownloads(std::int64_t count) {
     if (count < 1000) return std::format("{}", count);
     std::string thousands = trimSig(static_cast<double>(count) / 1000.0);
-    if (count < 1'000'000 && thousands != "1000") return thousands + "K";
+    // Translators: downloads in thousands ("182K"); %s is the number.
+    if (count < 1'000'000 && thousands != "1000") return printfText(_("%sK"), thousands.c_str());
     // 999,500 and more would read "1000K": they carry over to "1.00M".
-    return trimSig(std::max(static_cast<double>(count) / 1'000'000.0, 1.0)) + "M";
+    std::string millions = trimSig(std::max(static_cast<double>(count) / 1'000'000.0, 1.0));
+    // Translators: downloads in millions ("1.25M"); %s is the number.
+    return printfText(_("%sM"), millions.c_str());
 }
 
 std::vector<AppPageLink> collectLinks(const Package& package, std::string_view catalogueBase) {
@@ -61,6 +68,7 @@ std::vector<AppPageLink> collectLinks(const Package& package, std::string_view c
     const auto& appstream = package.AppStream;
     if (backendTraits(package.Backend).cataloguePages && !package.AppID.empty() && appstream &&
         g_ascii_strcasecmp(appstream->OriginRemote.c_str(), "flathub") == 0) {
+        // Translators: Flathub is the name of the public Flatpak catalogue.
         add(_("Flathub Page"), std::string(catalogueBase) + package.AppID, "system-software-install-symbolic");
     }
     add(_("Project Website"), package.Homepage, "web-browser-symbolic");

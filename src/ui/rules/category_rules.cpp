@@ -1,6 +1,7 @@
 #include "ui/rules/category_rules.hpp"
 
 #include <glib.h>
+#include <glib/gi18n.h>
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,36 @@ const std::map<std::string, std::string, std::less<>>& categoryIcons() {
     return table;
 }
 
+struct MainCategory {
+    std::string_view id;
+    const char* name;  // marked with its context, translated where shown
+};
+
+constexpr const char* CategoryContext = "app category";
+constexpr MainCategory MainCategories[] = {
+    {"AudioVideo", NC_("app category", "Audio & Video")},
+    {"Audio", NC_("app category", "Audio")},
+    {"Video", NC_("app category", "Video")},
+    {"Development", NC_("app category", "Development")},
+    {"Education", NC_("app category", "Education")},
+    {"Game", NC_("app category", "Games")},
+    {"Graphics", NC_("app category", "Graphics")},
+    {"Network", NC_("app category", "Networking")},
+    {"Office", NC_("app category", "Office")},
+    {"Science", NC_("app category", "Science")},
+    {"Settings", NC_("app category", "Settings")},
+    {"System", NC_("app category", "System")},
+    {"Utility", NC_("app category", "Utilities")},
+};
+
 }  // namespace
+
+std::string categoryDisplayName(std::string_view id) {
+    for (const auto& category : MainCategories) {
+        if (category.id == id) return g_dpgettext2(nullptr, CategoryContext, category.name);
+    }
+    return std::string(id);
+}
 
 std::string categoryIcon(std::string_view name) {
     std::string lower = lowered(name);
@@ -92,7 +122,9 @@ std::string categoryIcon(std::string_view name) {
 std::vector<CategoryCount> sortCategories(std::vector<CategoryCount> categories) {
     std::vector<std::pair<std::string, CategoryCount>> keyed;
     keyed.reserve(categories.size());
-    for (auto& category : categories) keyed.emplace_back(lowered(category.Name), std::move(category));
+    for (auto& category : categories) {
+        keyed.emplace_back(lowered(categoryDisplayName(category.Name)), std::move(category));
+    }
     std::ranges::stable_sort(keyed, {}, &std::pair<std::string, CategoryCount>::first);
     categories.clear();
     for (auto& [key, category] : keyed) categories.push_back(std::move(category));

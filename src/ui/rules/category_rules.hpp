@@ -19,7 +19,14 @@ inline constexpr std::int64_t MinTileApps = 5;
 // Case-insensitive.
 std::string categoryIcon(std::string_view name);
 
-// The list sorted by lower-cased name: "Office", "audio" → "audio", "Office".
+// The name a person reads for a category the daemon reports by its ID: the
+// freedesktop main categories under translated names ("AudioVideo" → "Audio &
+// Video", "Utility" → "Utilities"), any other ID as it is. The ID stays what
+// the daemon is asked for.
+std::string categoryDisplayName(std::string_view id);
+
+// The list sorted by lower-cased display name: "Office", "audio" → "audio",
+// "Office"; "Utility" sorts as "Utilities".
 std::vector<CategoryCount> sortCategories(std::vector<CategoryCount> categories);
 
 }  // namespace store::ui

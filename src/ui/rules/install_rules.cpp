@@ -3,7 +3,6 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
-#include <format>
 #include <map>
 
 #include "ui/rules/app_page_rules.hpp"
@@ -78,11 +77,11 @@ std::vector<InstallChoice> installChoicesFor(const SearchResult& result, bool es
                 label = scopeInstallLabel(scope);
             } else {
                 std::string discriminator = group.size() > 1 ? sourceDiscriminator(source, group) : "";
-                label = discriminator.empty()
-                            ? std::format("{} · {}", source.Backend, scopeAudience(scope))
-                            : std::format("{} · {} · {}", source.Backend, discriminator, scopeAudience(scope));
+                label = discriminator.empty() ? factLine(source.Backend, scopeAudience(scope))
+                                              : factLine(source.Backend, discriminator, scopeAudience(scope));
             }
-            if (source.Installed) label = "✓ " + label;
+            // Translators: an install choice that is installed already; %s is the choice.
+            if (source.Installed) label = printfText(_("✓ %s"), label.c_str());
             choices.push_back({.src = source, .scope = scope, .label = label, .installed = source.Installed});
         }
     }

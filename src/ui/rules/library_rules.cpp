@@ -15,22 +15,10 @@ namespace store::ui {
 namespace {
 
 constexpr std::string_view KeySeparator = "\x1f";
-constexpr std::string_view MiddleDot = " \u00b7 ";
 constexpr std::string_view Bullet = " \u2022 ";
 
 bool has(std::string_view text, std::string_view filter) {
     return lowered(text).find(filter) != std::string::npos;
-}
-
-// A translated text with its two "%d" filled in order.
-std::string formatCounts(const char* format, std::size_t first, std::size_t second) {
-    std::string text = format;
-    for (std::size_t value : {first, second}) {
-        auto at = text.find("%d");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, std::to_string(value));
-    }
-    return text;
 }
 
 }  // namespace
@@ -140,10 +128,14 @@ std::string duplicateNote(const InstalledPackage& package, const std::vector<Ent
         for (const auto& desktopID : package.DesktopIDs) {
             if (desktopID != duplicate.ID) continue;
             if (package.Backend == duplicate.Winner) {
-                return formatWith(_("also from %s · opened from the launcher"), duplicate.Loser);
+                // Translators: %s is the other backend that installed the same app ("apt"); the dot
+                // separates the two halves of the note.
+                return printfText(_("also from %s · opened from the launcher"), duplicate.Loser.c_str());
             }
             if (package.Backend == duplicate.Loser) {
-                return formatWith(_("also from %s · that one opens from the launcher"), duplicate.Winner);
+                // Translators: %s is the other backend that installed the same app ("apt"), whose copy
+                // the launcher opens; the dot separates the two halves of the note.
+                return printfText(_("also from %s · that one opens from the launcher"), duplicate.Winner.c_str());
             }
         }
     }
@@ -151,13 +143,23 @@ std::string duplicateNote(const InstalledPackage& package, const std::vector<Ent
 }
 
 std::string installedTitle(std::size_t shown, std::size_t total, bool filtered) {
-    if (filtered && shown != total) return formatCounts(_("%d of %d Installed Apps"), shown, total);
-    return formatCounts(_("%d Installed Apps"), total, 0);
+    int all = static_cast<int>(total);
+    if (filtered && shown != total) {
+        // Translators: how many installed apps the filter shows, of all of them.
+        return printfText(ngettext("%1$d of %2$d Installed Apps", "%1$d of %2$d Installed Apps", total),
+                          static_cast<int>(shown), all);
+    }
+    // Translators: the English text reads the same for one app and for many.
+    return printfText(ngettext("%d Installed Apps", "%d Installed Apps", total), all);
 }
 
 std::string updatesTitle(std::size_t shown, std::size_t total, bool filtered) {
-    if (filtered && shown != total) return formatCounts(_("Pending Updates · %d of %d"), shown, total);
-    return formatCounts(_("Pending Updates · %d"), total, 0);
+    if (filtered && shown != total) {
+        // Translators: a heading, then how many pending updates the filter shows of all of them.
+        return printfText(_("Pending Updates · %1$d of %2$d"), static_cast<int>(shown), static_cast<int>(total));
+    }
+    // Translators: a heading, then the count of pending updates.
+    return printfText(_("Pending Updates · %d"), static_cast<int>(total));
 }
 
 std::map<std::string, const InstalledPackage*> installedByID(const std::vector<InstalledPackage>& installed) {
@@ -178,15 +180,15 @@ std::string updateDisplayName(const std::map<std::string, const InstalledPackage
 }
 
 std::string updateMetaText(const UpdateInfo& update) {
-    std::string text = update.Backend;
     std::string versions;
     if (!update.CurrentVersion.empty() && !update.NewVersion.empty()) {
-        versions = std::format("{} \u2192 {}", update.CurrentVersion, update.NewVersion);
+        // Translators: the installed version, then the one the update brings ("1.0 → 2.0").
+        versions = printfText(_("%1$s → %2$s"), update.CurrentVersion.c_str(), update.NewVersion.c_str());
     } else {
         versions = update.NewVersion.empty() ? update.CurrentVersion : update.NewVersion;
     }
-    if (!versions.empty()) text += std::string(MiddleDot) + versions;
-    return text + std::string(MiddleDot) + scopeAudience(update.Scope);
+    std::string audience = scopeAudience(update.Scope);
+    return versions.empty() ? factLine(update.Backend, audience) : factLine(update.Backend, versions, audience);
 }
 
 bool isUpdateAll(const OperationView& view) {
@@ -195,17 +197,23 @@ bool isUpdateAll(const OperationView& view) {
 
 std::string taskTitle(const OperationView& view) {
     if (isUpdateAll(view)) return _("Updating all apps");
-    const char* verb = _("Working on %s");
-    if (view.Type == OpUpdate) {
-        verb = _("Updating %s");
-    } else if (view.Type == OpInstall) {
-        verb = _("Installing %s");
-    } else if (view.Type == OpUninstall) {
-        verb = _("Removing %s");
+    const char* what = view.PackageID.empty() ? view.Type.c_str() : view.PackageID.c_str();
+    if (view.Backend.empty()) {
+        if (view.Type == OpUpdate) return printfText(_("Updating %s"), what);
+        if (view.Type == OpInstall) return printfText(_("Installing %s"), what);
+        if (view.Type == OpUninstall) return printfText(_("Removing %s"), what);
+        // Translators: %s is a package, or the kind of a task ("clean").
+        return printfText(_("Working on %s"), what);
     }
-    std::string title = formatWith(verb, view.PackageID.empty() ? view.Type : view.PackageID);
-    if (!view.Backend.empty()) title += std::string(MiddleDot) + view.Backend;
-    return title;
+    const char* backend = view.Backend.c_str();
+    // Translators: %1$s is a package, %2$s the backend doing the work ("flatpak").
+    if (view.Type == OpUpdate) return printfText(_("Updating %1$s · %2$s"), what, backend);
+    // Translators: %1$s is a package, %2$s the backend doing the work ("flatpak").
+    if (view.Type == OpInstall) return printfText(_("Installing %1$s · %2$s"), what, backend);
+    // Translators: %1$s is a package, %2$s the backend doing the work ("flatpak").
+    if (view.Type == OpUninstall) return printfText(_("Removing %1$s · %2$s"), what, backend);
+    // Translators: %1$s is a package or the kind of a task, %2$s the backend doing the work ("flatpak").
+    return printfText(_("Working on %1$s · %2$s"), what, backend);
 }
 
 std::string taskKey(const OperationView& view) {
@@ -213,7 +221,7 @@ std::string taskKey(const OperationView& view) {
 }
 
 std::string finishedStatus(const OperationView& view) {
-    if (view.State == StateFailed) return std::string(_("Failed: ")) + view.Error;
+    if (view.State == StateFailed) return printfText(_("Failed: %s"), view.Error.c_str());
     if (view.State == StateCancelled) return _("Cancelled");
     if (view.State == StateCompleted) return _("Done");
     return "";

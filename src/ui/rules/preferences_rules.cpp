@@ -54,8 +54,14 @@ std::vector<HistoryChoice> historyChoices(std::int64_t stored) {
     std::vector<HistoryChoice> choices;
     for (const auto& fixed : HistoryTable) choices.push_back({_(fixed.label), fixed.days});
     if (historyIndex(choices, stored)) return choices;
-    std::string label =
-        formatWith(stored > 0 ? _("Older than %s days") : _("Stored value (%s)"), std::to_string(stored));
+    std::string label;
+    if (stored > 0) {
+        // Translators: a history length in days that none of the fixed choices has.
+        label = printfText(ngettext("Older than %d day", "Older than %d days", stored), static_cast<int>(stored));
+    } else {
+        // Translators: a stored history length that is no count of days ("-5").
+        label = printfText(_("Stored value (%s)"), std::to_string(stored).c_str());
+    }
     // A positive value sits among the others by length; anything else goes last.
     auto at = stored > 0
                   ? std::ranges::find_if(choices, [&](const HistoryChoice& c) { return c.days > 0 && c.days < stored; })
@@ -72,8 +78,8 @@ std::optional<std::size_t> historyIndex(const std::vector<HistoryChoice>& choice
 }
 
 std::string scopeLabel(std::string_view scope) {
-    if (scope == "user") return _("User");
-    if (scope == "system") return _("System");
+    if (scope == "user") return C_("scope", "User");
+    if (scope == "system") return C_("scope", "System");
     return std::string(scope);
 }
 

@@ -4,7 +4,6 @@
 #include <glib/gi18n.h>
 
 #include <charconv>
-#include <format>
 #include <vector>
 
 #include "ui/rules/text_rules.hpp"
@@ -85,11 +84,12 @@ std::optional<ReleaseDate> parseReleaseDate(std::string_view text) {
 }
 
 std::string formatReleaseDate(std::string_view text) {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     auto date = parseReleaseDate(text);
     if (!date) return "";
-    return std::format("{} {}, {:04}", months[date->month - 1], date->day, date->year);
+    // Translators: a release date as g_date_time_format() writes it: %b the month's short
+    // name, %-d the day without a leading zero, %Y the year ("Mar 5, 2024"). Write them in
+    // your language's order ("%-d. %b %Y").
+    return formatDay(date->year, date->month, date->day, _("%b %-d, %Y"));
 }
 
 std::string plural(std::int64_t count, std::string_view unit) {
@@ -97,10 +97,13 @@ std::string plural(std::int64_t count, std::string_view unit) {
     const char* format = nullptr;
     auto n = static_cast<unsigned long>(count);
     if (unit == "day") {
+        // Translators: how long ago an app's release came out.
         format = ngettext("%ld day ago", "%ld days ago", n);
     } else if (unit == "month") {
+        // Translators: how long ago an app's release came out; a month counts 30 days.
         format = ngettext("%ld month ago", "%ld months ago", n);
     } else {
+        // Translators: how long ago an app's release came out; a year counts 365 days.
         format = ngettext("%ld year ago", "%ld years ago", n);
     }
     gchar* text = g_strdup_printf(format, static_cast<long>(count));

@@ -2,9 +2,6 @@
 
 #include <glib/gi18n.h>
 
-#include <array>
-#include <format>
-
 #include "storeapi/os_channel.hpp"
 #include "storeapi/timestamp.hpp"
 #include "ui/rules/text_rules.hpp"
@@ -60,16 +57,17 @@ ChannelRow channelRow(const OSStatus& status) {
 std::string formatOSTime(std::string_view timestamp) {
     auto time = ParseTimestamp(timestamp);
     if (!time) return "";
-    // The month is always written in English, whatever the locale.
-    static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     GDateTime* utc = g_date_time_new_from_unix_utc(time->Seconds.time_since_epoch().count());
     if (utc == nullptr) return "";
     GDateTime* local = g_date_time_to_local(utc);
     g_date_time_unref(utc);
     if (local == nullptr) return "";
-    std::string text = std::format("{} {} {:04}", months[g_date_time_get_month(local) - 1],
-                                   g_date_time_get_day_of_month(local), g_date_time_get_year(local));
+    // Translators: the day an operating-system image was made, as g_date_time_format() writes
+    // it: %b the month's short name, %-d the day without a leading zero, %Y the year
+    // ("Mar 5 2026"). Write them in your language's order ("%-d. %b %Y").
+    const char* pattern = _("%b %-d %Y");
+    std::string text = formatDay(g_date_time_get_year(local), g_date_time_get_month(local),
+                                 g_date_time_get_day_of_month(local), pattern);
     g_date_time_unref(local);
     return text;
 }
@@ -79,17 +77,18 @@ std::string osDeploymentSubtitle(const OSDeployment& deployment) {
     if (deployment.Version.empty() && time.empty()) return deployment.Image;
     if (deployment.Version.empty()) return time;
     if (time.empty()) return deployment.Version;
-    return deployment.Version + " · " + time;
+    return factLine(deployment.Version, time);
 }
 
 std::string osDeploymentLabel(const OSDeployment& deployment) {
     if (deployment.Version.empty()) return deployment.Image;
-    return _("version ") + deployment.Version;
+    // Translators: %s is an operating-system version ("42.1").
+    return printfText(_("version %s"), deployment.Version.c_str());
 }
 
 Banner osBanner(const OSStatus& status) {
     if (status.Staged) return {.title = _("Update staged. Restart to apply."), .button = _("Restart…")};
-    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = _("Update")};
+    if (status.UpdateAvailable) return {.title = _("An update is available."), .button = C_("verb", "Update")};
     return {};
 }
 
@@ -99,6 +98,7 @@ bool isOSOp(std::string_view type) {
 
 std::string osOpTitle(std::string_view type) {
     if (type == OpOSSwitch) return _("Switching channel");
+    // Translators: marrowdaleOS is the name of the operating system.
     if (type == OpOSRollback) return _("Rolling back marrowdaleOS");
     return _("Updating marrowdaleOS");
 }
@@ -106,7 +106,8 @@ std::string osOpTitle(std::string_view type) {
 std::string osOpFailure(std::string_view type, std::string_view error) {
     bool rollback = type == OpOSRollback;
     if (error.empty()) return rollback ? _("Roll back failed") : _("Update failed");
-    return formatWith(rollback ? _("Roll back failed: %s") : _("Update failed: %s"), error);
+    std::string reason(error);
+    return printfText(rollback ? _("Roll back failed: %s") : _("Update failed: %s"), reason.c_str());
 }
 
 }  // namespace store::ui

@@ -3,7 +3,7 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 
-#include <format>
+#include <cstdarg>
 
 #include "ui/rules/backend_traits.hpp"
 
@@ -78,23 +78,54 @@ std::string sanitizeMarkup(std::string_view text) {
 }
 
 std::string formatSize(std::int64_t bytes) {
-    if (bytes < 1024) return std::format("{} B", bytes);
-    std::int64_t divisor = 1024;
-    int unit = 0;
-    for (std::int64_t q = bytes / 1024; q >= 1024; q /= 1024) {
-        divisor *= 1024;
-        ++unit;
-    }
-    return std::format("{:.1f} {}iB", static_cast<double>(bytes) / static_cast<double>(divisor), "KMGTPE"[unit]);
+    // Translators: a size under one KiB; "B" is the symbol of the byte.
+    if (bytes < 1024) return printfText(_("%d B"), static_cast<int>(bytes));
+    // GLib writes the number after LC_NUMERIC and names the unit; joined here
+    // with a plain space, as every other text of the store is spaced.
+    auto size = static_cast<guint64>(bytes);
+    gchar* value = g_format_size_full(size, static_cast<GFormatSizeFlags>(G_FORMAT_SIZE_IEC_UNITS |
+                                                                          G_FORMAT_SIZE_ONLY_VALUE));
+    gchar* unit = g_format_size_full(size, static_cast<GFormatSizeFlags>(G_FORMAT_SIZE_IEC_UNITS |
+                                                                         G_FORMAT_SIZE_ONLY_UNIT));
+    // Translators: a size, its number ("1.5") and then its unit ("KiB").
+    std::string text = printfText(C_("size", "%1$s %2$s"), value, unit);
+    g_free(value);
+    g_free(unit);
+    return text;
+}
+
+std::string formatDay(int year, int month, int day, const char* pattern) {
+    GDateTime* date = g_date_time_new_utc(year, month, day, 0, 0, 0);
+    if (date == nullptr) return "";
+    gchar* formatted = g_date_time_format(date, pattern);
+    g_date_time_unref(date);
+    std::string text = formatted != nullptr ? formatted : "";
+    g_free(formatted);
+    return text;
 }
 
 std::string scopeAudience(std::string_view scope) {
     return scope == "system" ? _("all users") : _("this user");
 }
 
-std::string formatWith(std::string_view format, std::string_view value) {
-    std::string text(format);
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+std::string factLine(const std::string& first, const std::string& second) {
+    // Translators: two facts about one thing on one line ("flatpak · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s"), first.c_str(), second.c_str());
+}
+
+std::string factLine(const std::string& first, const std::string& second, const std::string& third) {
+    // Translators: three facts about one thing on one line ("flatpak · 1.0 → 2.0 · all users").
+    return printfText(C_("facts on one line", "%1$s · %2$s · %3$s"), first.c_str(), second.c_str(), third.c_str());
+}
+
+std::string printfText(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    gchar* filled = g_strdup_vprintf(format, values);
+    va_end(values);
+    // A translation whose placeholders do not fill gives its text unfilled.
+    std::string text = filled != nullptr ? filled : format;
+    g_free(filled);
     return text;
 }
 

@@ -23,7 +23,7 @@ using Opened = std::variant<Fetched, std::string>;
 
 Opened fetchAndParse(const std::string& source) {
     auto text = fetchFlatpakref(source);
-    if (!text) return formatWith(_("Could not open flatpakref: %s"), text.error().text());
+    if (!text) return printfText(_("Could not open flatpakref: %s"), text.error().text().c_str());
     auto ref = ParseFlatpakRef(*text);
     if (!ref) return ref.error().text();
     return Fetched{std::move(*text), std::move(*ref)};
@@ -32,7 +32,8 @@ Opened fetchAndParse(const std::string& source) {
 void install(PageHost& host, const std::string& text, const std::string& title, const Scope& scope) {
     auto ctrl = host.controller();
     if (!ctrl) return;
-    host.toast(formatWith(_("Installing %s..."), title));
+    // Translators: %s is the app's name.
+    host.toast(printfText(_("Installing %s..."), title.c_str()));
     runInBackground(
         host.alive(), [ctrl, text, scope] { return ctrl->InstallFlatpakref(Context::background(), text, scope); },
         [&host](Result<std::string> started) {
@@ -45,11 +46,20 @@ void presentConfirmation(PageHost& host, const std::string& text, const FlatpakR
         host.toast(_("Store daemons unavailable - cannot install"));
         return;
     }
-    std::string body = formatWith(_("Application ID: %s"), ref.Name);
-    if (!ref.SuggestRemoteName.empty()) body += "\n" + formatWith(_("Repository: %s"), ref.SuggestRemoteName);
-    if (std::string server = urlHost(ref.URL); !server.empty()) body += "\n" + formatWith(_("Source: %s"), server);
+    // One line each; the lines are whole messages.
+    // Translators: %s is an application ID ("org.example.Paint").
+    std::string body = printfText(_("Application ID: %s"), ref.Name.c_str());
+    if (!ref.SuggestRemoteName.empty()) {
+        // Translators: %s is the name the repository will have on this system ("flathub").
+        body += "\n" + printfText(_("Repository: %s"), ref.SuggestRemoteName.c_str());
+    }
+    if (std::string server = urlHost(ref.URL); !server.empty()) {
+        // Translators: %s is the web server the app comes from ("dl.flathub.org").
+        body += "\n" + printfText(C_("origin of an app", "Source: %s"), server.c_str());
+    }
 
-    AdwDialog* dialog = adw_alert_dialog_new(formatWith(_("Install %s?"), ref.Title).c_str(), nullptr);
+    // Translators: %s is the app's name.
+    AdwDialog* dialog = adw_alert_dialog_new(printfText(_("Install %s?"), ref.Title.c_str()).c_str(), nullptr);
     AdwAlertDialog* alert = ADW_ALERT_DIALOG(dialog);
     adw_alert_dialog_set_body(alert, body.c_str());
     adw_alert_dialog_add_response(alert, "cancel", _("Cancel"));

@@ -26,7 +26,7 @@ std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const
                                                  const std::vector<std::string>& packages) {
     auto ctx = Context::background();
     if (auto accepted = ctrl.AcceptNixLicense(ctx, view.Scope, packages); !accepted) {
-        return formatWith(_("Could not accept license: %s"), accepted.error().text());
+        return printfText(_("Could not accept license: %s"), accepted.error().text().c_str());
     }
     Result<std::string> retried;
     if (view.Type == OpInstall) {
@@ -38,7 +38,7 @@ std::optional<std::string> acceptLicenseAndRetry(FrontendController& ctrl, const
     } else {
         return std::nullopt;
     }
-    if (!retried) return formatWith(_("Retry failed: %s"), retried.error().text());
+    if (!retried) return printfText(_("Retry failed: %s"), retried.error().text().c_str());
     return std::nullopt;
 }
 
@@ -55,11 +55,12 @@ void showLicensePrompt(PageHost& host, const OperationView& view, const std::vec
         if (!lines.empty()) lines += '\n';
         lines += "• " + entry;
     }
-    std::string body = formatWith(
+    std::string body = printfText(
+        // Translators: %s is the list of packages, one "• name" a line.
         ngettext("The following package requires accepting a vendor license before it can be installed:\n\n%s",
                  "The following packages requires accepting a vendor license before it can be installed:\n\n%s",
-                 packages.size() == 1 ? 1 : 2),
-        lines);
+                 packages.size()),
+        lines.c_str());
 
     openQuestions().insert(view.ID);
     // The dialog may be answered after the host is gone.

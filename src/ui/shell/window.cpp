@@ -6,6 +6,7 @@
 
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "config.hpp"
 #include "ui/app_page/app_page.hpp"
 #include "ui/explore/explore_page.hpp"
 #include "ui/shell/flatpakref_prompt.hpp"
@@ -29,6 +30,8 @@ Window::Window(AdwApplication* app) : app_(app) {
     // Held until this object goes, so the pointer stays valid after the window closes.
     g_object_ref(window_);
     gtk_window_set_title(GTK_WINDOW(window_), _("Store"));
+    // Window lists and docks that do not go by the desktop file (X11's) show it.
+    gtk_window_set_icon_name(GTK_WINDOW(window_), STORE_APP_ID);
     gtk_window_set_default_size(GTK_WINDOW(window_), 1100, 760);
     gtk_widget_set_size_request(GTK_WIDGET(window_), 360, 500);
     connectSignal(window_, "destroy", alive_.guard([this](GtkWidget*) { destroyed_ = true; }));
@@ -44,7 +47,9 @@ Window::Window(AdwApplication* app) : app_(app) {
 Window::~Window() {
     // GTK lives on the main thread; so must the window's end.
     if (!onMainThread()) g_critical("the window was released off the main thread");
-    for (const char* action : {"preferences", "about", "quit"}) g_action_map_remove_action(G_ACTION_MAP(app_), action);
+    for (const char* action : {"preferences", "shortcuts", "about", "quit"}) {
+        g_action_map_remove_action(G_ACTION_MAP(app_), action);
+    }
     if (!destroyed_) gtk_window_destroy(GTK_WINDOW(window_));
     g_object_unref(window_);
 }
@@ -78,6 +83,13 @@ void Window::openApp(const SearchResult& result) {
 
 void Window::OpenFlatpakref(const std::string& source) {
     openFlatpakref(*this, source);
+}
+
+void Window::ShowSearch(const std::string& text) {
+    adw_navigation_view_pop_to_page(mainNav_, rootPage_);
+    adw_view_stack_set_visible_child(viewStack_, explore_->widget());
+    gtk_toggle_button_set_active(searchBtn_, TRUE);
+    explore_->search(text);
 }
 
 }  // namespace store::ui

@@ -47,6 +47,8 @@ public:
     void OpenApp(const std::string& appID, const Backend& backend, const Scope& scope);
     // Fetches and parses the file in the background, then asks where to install it.
     void OpenFlatpakref(const std::string& source);
+    // Shows the Explore view searching for text.
+    void ShowSearch(const std::string& text);
 
     // PageHost.
     std::shared_ptr<FrontendController> controller() const override { return ctrl_; }
@@ -99,6 +101,7 @@ private:
     void onSearchToggled();
     void toggleActiveSearch();
     void onRefresh();
+    void refreshByKey();
 
     AdwApplication* app_;
     AdwApplicationWindow* window_ = nullptr;

@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <functional>
+#include <vector>
 
 #include "base/signal.hpp"
 #include "config.hpp"
@@ -11,6 +12,8 @@
 #include "ui/system/system_page.hpp"
 #include "ui/preferences/preferences.hpp"
 #include "ui/host/view.hpp"
+#include "ui/shell/flatpakref_drop.hpp"
+#include "ui/shell/shortcuts_dialog.hpp"
 #include "ui/shell/window.hpp"
 #include "ui/shell/window_presenter.hpp"
 #include "ui/widgets/builders.hpp"
@@ -27,6 +30,20 @@ void setBoolOnBreakpoint(AdwBreakpoint* breakpoint, GtkWidget* target, const cha
     g_value_unset(&v);
 }
 
+// A shortcut of the window's own controller that runs whenever its keys are
+// pressed (and reports them handled).
+void addShortcut(GtkEventController* controller, const char* keys, std::function<void()> run) {
+    using Run = std::function<void()>;
+    GtkShortcutAction* action = gtk_callback_action_new(
+        [](GtkWidget*, GVariant*, gpointer run) -> gboolean {
+            (*static_cast<Run*>(run))();
+            return TRUE;
+        },
+        new Run(std::move(run)), [](gpointer run) { delete static_cast<Run*>(run); });
+    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
+                                         gtk_shortcut_new(gtk_shortcut_trigger_parse_string(keys), action));
+}
+
 }  // namespace
 
 void Window::build() {
@@ -38,18 +55,15 @@ void Window::build() {
 
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
     gtk_shortcut_controller_set_scope(GTK_SHORTCUT_CONTROLLER(shortcuts), GTK_SHORTCUT_SCOPE_MANAGED);
-    using Toggle = std::function<void()>;
-    GtkShortcutAction* toggleSearch = gtk_callback_action_new(
-        [](GtkWidget*, GVariant*, gpointer toggle) -> gboolean {
-            (*static_cast<Toggle*>(toggle))();
-            return TRUE;
-        },
-        new Toggle(alive_.guard([this] { toggleActiveSearch(); })),
-        [](gpointer toggle) { delete static_cast<Toggle*>(toggle); });
-    gtk_shortcut_controller_add_shortcut(
-        GTK_SHORTCUT_CONTROLLER(shortcuts),
-        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_f, GDK_CONTROL_MASK), toggleSearch));
+    addShortcut(shortcuts, "<Control>f", alive_.guard([this] { toggleActiveSearch(); }));
+    for (const char* keys : {"F5", "<Control>r"}) {
+        addShortcut(shortcuts, keys, alive_.guard([this] { refreshByKey(); }));
+    }
     gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    // What is dropped on the window is opened as from the command line.
+    acceptFlatpakrefDrops(GTK_WIDGET(window_),
+                          alive_.guard([this](const std::string& source) { OpenFlatpakref(source); }));
 
     installActions();
 }
@@ -90,6 +104,7 @@ GtkWidget* Window::buildRootPage() {
 
     GMenu* menu = g_menu_new();
     g_menu_append(menu, _("Preferences"), "app.preferences");
+    g_menu_append(menu, _("Keyboard Shortcuts"), "app.shortcuts");
     g_menu_append(menu, _("About Store"), "app.about");
     GtkWidget* menuButton = iconButton(GTK_TYPE_MENU_BUTTON, "open-menu-symbolic", _("Main Menu"));
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), G_MENU_MODEL(menu));
@@ -120,6 +135,11 @@ GtkWidget* Window::buildRootPage() {
     onViewChanged();
 
     rootPage_ = adw_navigation_page_new(toolbar, _("Store"));
+    // Typing reaches a view's search only while the keys go to the root page:
+    // not on a page pushed over it, nor in a dialog.
+    for (View* view : views_) {
+        if (view->searchesByTyping()) gtk_search_bar_set_key_capture_widget(view->searchBar(), GTK_WIDGET(rootPage_));
+    }
     return GTK_WIDGET(rootPage_);
 }
 
@@ -130,13 +150,13 @@ void Window::patchHeader(AdwHeaderBar* header) {
 void Window::installActions() {
     struct Entry {
         const char* name;
-        const char* accel;
         void (*run)(Window&);
     };
     const Entry entries[] = {
-        {"preferences", "<Control>comma", [](Window& w) { w.sources_->present(); }},
-        {"about", nullptr, [](Window& w) { w.showAbout(); }},
-        {"quit", "<Control>q", [](Window& w) { g_application_quit(G_APPLICATION(w.app_)); }},
+        {"preferences", [](Window& w) { w.sources_->present(); }},
+        {"shortcuts", [](Window& w) { presentShortcutsDialog(GTK_WIDGET(w.window_)); }},
+        {"about", [](Window& w) { w.showAbout(); }},
+        {"quit", [](Window& w) { g_application_quit(G_APPLICATION(w.app_)); }},
     };
     for (const auto& entry : entries) {
         GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
@@ -145,13 +165,22 @@ void Window::installActions() {
                       alive_.guard([this, run = entry.run](GSimpleAction*, GVariant*) { run(*this); }));
         g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
         g_object_unref(action);
-        if (entry.accel != nullptr) {
-            const char* accels[] = {entry.accel, nullptr};
-            gchar* detailed = g_strconcat("app.", entry.name, nullptr);
-            gtk_application_set_accels_for_action(GTK_APPLICATION(app_), detailed, accels);
-            g_free(detailed);
+    }
+    // The keys the shortcuts window shows are the keys that are set.
+    for (const auto& group : windowShortcuts()) {
+        for (const auto& row : group.rows) {
+            if (row.keysOf != KeysOf::Action) continue;
+            std::vector<const char*> accels = row.accels;
+            accels.push_back(nullptr);
+            gtk_application_set_accels_for_action(GTK_APPLICATION(app_), row.action, accels.data());
         }
     }
+}
+
+void Window::refreshByKey() {
+    // As a click would: only while the button is on screen and not busy.
+    GtkWidget* button = GTK_WIDGET(refreshBtn_);
+    if (gtk_widget_get_mapped(button) && gtk_widget_is_sensitive(button)) onRefresh();
 }
 
 void Window::showAbout() {

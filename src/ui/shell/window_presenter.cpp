@@ -22,7 +22,8 @@ namespace {
 std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
     if (view.Error.empty()) return _("Operation failed");
-    return formatWith(_("Operation failed: %s"), view.Error);
+    // Translators: %s is the error the daemon gave.
+    return printfText(_("Operation failed: %s"), view.Error.c_str());
 }
 
 // What the scale benchmark waits for: a list shown and drawn.

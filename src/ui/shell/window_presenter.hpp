@@ -26,6 +26,8 @@ public:
     void LicenseRequired(OperationView view, std::vector<std::string> packages) override;
     void OperationCompleted(OperationView view) override;
     void OperationProgress(OperationView view) override;
+    // The window follows an operation from its first event on.
+    void OperationStarted(OperationView) override {}
     void ShowBackends(std::vector<BackendInfo> backends) override;
     void ShowDaemonStatus(DaemonStatus status) override;
     void ShowDetails(Package package) override;
@@ -36,6 +38,8 @@ public:
     void ShowRepositories(Backend backend, std::vector<Repository> repositories) override;
     void ShowSearchResults(std::vector<SearchResult> results) override;
     void ShowUpdates(std::vector<UpdateInfo> updates) override;
+    // The window asks for updates itself; an announcement is the desktop's business.
+    void UpdatesAvailable(Scope, std::uint32_t) override {}
 
 private:
     // Runs fn on the main loop unless the window is gone by then.

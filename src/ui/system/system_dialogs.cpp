@@ -60,9 +60,10 @@ void confirmUnstable(GtkWidget* parent, std::function<void()> confirm) {
 void confirmRollback(GtkWidget* parent, const std::string& target, std::function<void()> confirm) {
     ask(parent,
         {.heading = _("Roll back the operating system?"),
-         .body = formatWith(_("The system will return to %s on the next restart. Apps and files in your home "
+         // Translators: %s is what the system returns to ("version 42.1").
+         .body = printfText(_("The system will return to %s on the next restart. Apps and files in your home "
                               "directory are not affected."),
-                            target),
+                            target.c_str()),
          .response = "rollback",
          .answer = _("Roll Back"),
          .appearance = ADW_RESPONSE_DESTRUCTIVE,

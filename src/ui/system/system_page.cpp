@@ -26,7 +26,8 @@ AdwActionRow* plainRow(const char* title) {
 }
 
 GtkLabel* statusLabel() {
-    GtkWidget* label = textLabel("", {.classes = {"dim-label"}});
+    // Wraps in a narrow window, so that the row's title keeps its words.
+    GtkWidget* label = textLabel("", {.classes = {"dim-label"}, .xalign = 1, .wrap = true});
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
     gtk_widget_set_visible(label, FALSE);
     return GTK_LABEL(label);
@@ -87,8 +88,9 @@ GtkWidget* SystemPage::buildDeploymentsGroup() {
         AdwActionRow*& row;
         GtkLabel*& status;
     };
-    for (Slot slot : {Slot{_("Current"), bootedRow_, bootedStatus_}, Slot{_("Pending"), stagedRow_, stagedStatus_},
-                      Slot{_("Previous"), rollbackRow_, rollbackStatus_}}) {
+    for (Slot slot : {Slot{C_("deployment", "Current"), bootedRow_, bootedStatus_},
+                      Slot{C_("deployment", "Pending"), stagedRow_, stagedStatus_},
+                      Slot{C_("deployment", "Previous"), rollbackRow_, rollbackStatus_}}) {
         slot.row = plainRow(slot.title);
         slot.status = statusLabel();
         adw_action_row_add_suffix(slot.row, GTK_WIDGET(slot.status));
@@ -96,6 +98,9 @@ GtkWidget* SystemPage::buildDeploymentsGroup() {
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(slot.row));
     }
     rollbackBtn_ = gtk_button_new_with_label(_("Roll Back"));
+    GtkLabel* rollbackLabel = GTK_LABEL(gtk_button_get_child(GTK_BUTTON(rollbackBtn_)));
+    gtk_label_set_wrap(rollbackLabel, TRUE);
+    gtk_label_set_justify(rollbackLabel, GTK_JUSTIFY_CENTER);
     gtk_widget_add_css_class(rollbackBtn_, "destructive-action");
     gtk_widget_add_css_class(rollbackBtn_, "flat");
     gtk_widget_set_valign(rollbackBtn_, GTK_ALIGN_CENTER);

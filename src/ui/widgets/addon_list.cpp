@@ -67,7 +67,7 @@ void AddonList::applyState(AddonRow& row, bool installed, bool busy, const std::
         gtk_widget_add_css_class(button, "destructive-action");
         gtk_widget_add_css_class(button, "flat");
     } else {
-        gtk_button_set_label(row.btn, _("Install"));
+        gtk_button_set_label(row.btn, C_("verb", "Install"));
         gtk_widget_add_css_class(button, "suggested-action");
     }
 }
@@ -104,7 +104,9 @@ void AddonList::onOperation(const OperationView& op, bool done) {
         if (op.Type == "uninstall") applyState(row, false, false, "");
         return;
     }
+    // Translators: the progress in percent; "%%" is the percent sign.
     if (op.Type == "install") applyState(row, false, true, percentText(_("Installing %d%%"), op.Progress));
+    // Translators: the progress in percent; "%%" is the percent sign.
     if (op.Type == "uninstall") applyState(row, true, true, percentText(_("Removing %d%%"), op.Progress));
 }
 
@@ -157,7 +159,8 @@ void openAddonsDialog(PageHost& host, const Scope& scope, const Package& parent)
 
     std::string name = parent.Name.empty() ? parent.ID : parent.Name;
     AdwDialog* dialog = adw_dialog_new();
-    adw_dialog_set_title(dialog, formatWith(_("Add-Ons for %s"), name).c_str());
+    // Translators: %s is the app's name.
+    adw_dialog_set_title(dialog, printfText(_("Add-Ons for %s"), name.c_str()).c_str());
     adw_dialog_set_content_width(dialog, 520);
     adw_dialog_set_content_height(dialog, 640);
     adw_dialog_set_child(dialog, toolbar);

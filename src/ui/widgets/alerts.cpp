@@ -35,14 +35,13 @@ AdwDialog* ask(GtkWidget* parent, const Question& question, std::function<void()
 void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount, std::function<void()> confirm) {
     std::string body;
     if (addonCount > 0) {
-        gchar* text = g_strdup_printf(
+        body = printfText(
             ngettext("Its %d add-on will be removed as well.", "Its %d add-ons will be removed as well.", addonCount),
             addonCount);
-        body = text;
-        g_free(text);
     }
     ask(parent,
-        {.heading = formatWith(_("Uninstall %s?"), name),
+        // Translators: %s is the app's name.
+        {.heading = printfText(_("Uninstall %s?"), name.c_str()),
          .body = body,
          .response = "uninstall",
          .answer = _("Uninstall"),
@@ -51,7 +50,7 @@ void confirmUninstall(GtkWidget* parent, const std::string& name, int addonCount
 }
 
 void toastFailure(PageHost& host, const char* format, const Error& error) {
-    host.toast(formatWith(format, error.text()));
+    host.toast(printfText(format, error.text().c_str()));
 }
 
 }  // namespace store::ui

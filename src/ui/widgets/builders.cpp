@@ -4,6 +4,7 @@
 
 #include "base/signal.hpp"
 #include "ui/host/page_host.hpp"
+#include "ui/rules/text_rules.hpp"
 #include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
@@ -48,9 +49,9 @@ GtkWidget* donationButton(GtkWindow* window, const std::string& address) {
 }
 
 GtkWidget* addonButton(int count, std::function<void()> onClick) {
-    gchar* tooltip = g_strdup_printf(_("Manage Add-Ons (%d)"), count);
-    GtkWidget* button = flatIconButton("application-x-addon-symbolic", tooltip);
-    g_free(tooltip);
+    // Translators: %d is the count of the app's add-ons.
+    std::string tooltip = printfText(_("Manage Add-Ons (%d)"), count);
+    GtkWidget* button = flatIconButton("application-x-addon-symbolic", tooltip.c_str());
     if (onClick) {
         connectSignal(button, "clicked", [onClick = std::move(onClick)](GtkButton*) { onClick(); });
     } else {

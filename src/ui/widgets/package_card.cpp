@@ -31,8 +31,9 @@ GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int 
 }
 
 GtkWidget* statusLabel(const SearchResult& result) {
+    // Cut rather than widen the card when a translation runs long.
     GtkWidget* label = textLabel(result.Installed ? _("installed") : result.Backend,
-                                 {.classes = {"caption", result.Installed ? "accent" : "dim-label"}});
+                                 {.classes = {"caption", result.Installed ? "accent" : "dim-label"}, .ellipsize = true});
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
     return label;
 }

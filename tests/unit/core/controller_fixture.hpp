@@ -23,6 +23,11 @@ struct ControllerFixture : ::testing::Test {
     Context ctx = Context::background();
     FanOutLimits limits{};
 
+    ControllerFixture() {
+        // Every start is told; the tests of starts say what they expect of it.
+        EXPECT_CALL(*presenter, OperationStarted).Times(::testing::AnyNumber());
+    }
+
     struct Present {
         bool system = true;
         bool user = true;

@@ -32,6 +32,8 @@ TEST_F(ControllerOps, EachStartRecordsItsInitialView) {
     ON_CALL(*user, Uninstall(_, "pkg", "apt")).WillByDefault(Return("op-remove"));
     ON_CALL(*system, ApplyUpdate(_, "pkg", "nix")).WillByDefault(Return("op-update"));
     ON_CALL(*user, ApplyAllUpdates).WillByDefault(Return("op-all"));
+    std::vector<OperationView> told;
+    EXPECT_CALL(*presenter, OperationStarted).Times(5).WillRepeatedly([&](OperationView v) { told.push_back(v); });
 
     EXPECT_EQ(controller->Install(ctx, "org.a", "flatpak", "system"), "op-install");
     EXPECT_EQ(controller->InstallFlatpakref(ctx, "[Flatpak Ref]", "user"), "op-ref");
@@ -48,6 +50,13 @@ TEST_F(ControllerOps, EachStartRecordsItsInitialView) {
     for (const auto& id : {"op-install", "op-ref", "op-remove", "op-update", "op-all"}) {
         EXPECT_NE(controller->waitFor(id), nullptr);
     }
+    // The presenter hears of each start with the view recorded, in start order.
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0], active["op-install"]);
+    EXPECT_EQ(told[1], active["op-ref"]);
+    EXPECT_EQ(told[2], active["op-remove"]);
+    EXPECT_EQ(told[3], active["op-update"]);
+    EXPECT_EQ(told[4], active["op-all"]);
 }
 
 TEST_F(ControllerOps, FailedStartsAreShownReturnedAndNotRecorded) {
@@ -65,6 +74,7 @@ TEST_F(ControllerOps, FailedStartsAreShownReturnedAndNotRecorded) {
         ON_CALL(*system, Install).WillByDefault(Return(std::unexpected(Error("install: already running"))));
         auto controller = make({.system = c.systemPresent});
         EXPECT_CALL(*presenter, ShowError(c.error));
+        EXPECT_CALL(*presenter, OperationStarted).Times(0);
         auto started = controller->Install(ctx, "pkg", "apt", c.scope);
         ASSERT_FALSE(started);
         EXPECT_EQ(started.error().text(), c.error);
@@ -156,6 +166,7 @@ TEST_F(ControllerOps, ADaemonThatGoesEndsItsOperationsFailed) {
         ON_CALL(*user, Install).WillByDefault(Return("user-op"));
         ON_CALL(*system, ApplyUpdate).WillByDefault(Return("system-op"));
         ON_CALL(*os, Upgrade).WillByDefault(Return("os-op"));
+        EXPECT_CALL(*presenter, OperationStarted).Times(3);
         ASSERT_TRUE(controller->Install(ctx, "org.a", "flatpak", "user"));
         ASSERT_TRUE(controller->ApplyUpdate(ctx, "org.b", "apt", "system"));
         ASSERT_TRUE(controller->OSUpgrade(ctx));
@@ -166,8 +177,9 @@ TEST_F(ControllerOps, ADaemonThatGoesEndsItsOperationsFailed) {
         EXPECT_CALL(*presenter, OperationCompleted).WillRepeatedly([&](OperationView v) { ended.push_back(v); });
         bool tellsStatus = std::string(c.gone) != "os";
         EXPECT_CALL(*presenter, ShowDaemonStatus(c.whileGone)).Times(tellsStatus ? 1 : 0);
-        auto& handlers = std::string(c.gone) == "user" ? userSignals : std::string(c.gone) == "system" ? systemSignals
-                                                                                                        : osSignals;
+        auto& handlers = std::string(c.gone) == "user"     ? userSignals
+                         : std::string(c.gone) == "system" ? systemSignals
+                                                           : osSignals;
         handlers.ownerChanged(false);
 
         std::vector<std::string> endedIDs;
@@ -236,6 +248,7 @@ TEST_F(ControllerOps, EventsThatOvertakeTheirStartWaitForIt) {
     });
     std::vector<std::string> events;
     OperationView progress, asked, done;
+    EXPECT_CALL(*presenter, OperationStarted).WillOnce([&](OperationView) { events.push_back("started"); });
     EXPECT_CALL(*presenter, OperationProgress).WillOnce([&](OperationView v) {
         events.push_back("progress");
         progress = v;
@@ -249,7 +262,7 @@ TEST_F(ControllerOps, EventsThatOvertakeTheirStartWaitForIt) {
         done = v;
     });
     ASSERT_TRUE(controller->Install(ctx, "tool", "nix", "user"));
-    EXPECT_EQ(events, (std::vector<std::string>{"progress", "licence", "completed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "progress", "licence", "completed"}));
     EXPECT_EQ(progress.Type, "install");
     EXPECT_EQ(asked.PackageID, "tool");
     EXPECT_EQ(done.Type, "install");
@@ -307,7 +320,16 @@ TEST_F(ControllerOps, LicenceRequests) {
     systemSignals.licenseRequired("op3", "other-backend", {"tool"});
     EXPECT_EQ(asked, view("op3", "install", "system", "nix", "tool", "pending"));
     EXPECT_FALSE(osSignals.licenseRequired) << "the OS object sends no licence requests";
-    EXPECT_FALSE(userSignals.updatesAvailable) << "update counts are not followed";
+}
+
+TEST_F(ControllerOps, AnnouncedUpdatesReachThePresenterWithTheirDaemonsScope) {
+    auto controller = makeSubscribed();
+    ::testing::InSequence order;
+    EXPECT_CALL(*presenter, UpdatesAvailable(Scope("user"), 3u));
+    EXPECT_CALL(*presenter, UpdatesAvailable(Scope("system"), 0u));
+    userSignals.updatesAvailable(3);
+    systemSignals.updatesAvailable(0);
+    EXPECT_FALSE(osSignals.updatesAvailable) << "the image object announces no package updates";
 }
 
 TEST_F(ControllerOps, AcceptingALicenceGoesToTheScopesDaemon) {

@@ -92,9 +92,10 @@ TEST_F(ControllerOS, ChannelSwitchIsTrackedLikeAPackageOperation) {
     ON_CALL(*os, IsAvailable).WillByDefault(Return(true));
     EXPECT_CALL(*os, SwitchChannel(_, "beta")).WillOnce(Return("os-op"));
     auto controller = make();
+    const OperationView pending{.ID = "os-op", .Type = "os-switch", .Scope = "system", .State = "pending"};
+    EXPECT_CALL(*presenter, OperationStarted(pending));
     ASSERT_EQ(controller->OSSwitchChannel(ctx, "beta"), "os-op");
-    EXPECT_EQ(controller->activeOperations()["os-op"],
-              (OperationView{.ID = "os-op", .Type = "os-switch", .Scope = "system", .State = "pending"}));
+    EXPECT_EQ(controller->activeOperations()["os-op"], pending);
 
     OperationView done;
     EXPECT_CALL(*presenter, OperationCompleted).WillOnce(::testing::SaveArg<0>(&done));

@@ -64,6 +64,7 @@ public:
     MOCK_METHOD(void, LicenseRequired, (OperationView, std::vector<std::string>), (override));
     MOCK_METHOD(void, OperationCompleted, (OperationView), (override));
     MOCK_METHOD(void, OperationProgress, (OperationView), (override));
+    MOCK_METHOD(void, OperationStarted, (OperationView), (override));
     MOCK_METHOD(void, ShowBackends, (std::vector<BackendInfo>), (override));
     MOCK_METHOD(void, ShowDaemonStatus, (DaemonStatus), (override));
     MOCK_METHOD(void, ShowDetails, (Package), (override));
@@ -74,6 +75,7 @@ public:
     MOCK_METHOD(void, ShowRepositories, (Backend, std::vector<Repository>), (override));
     MOCK_METHOD(void, ShowSearchResults, (std::vector<SearchResult>), (override));
     MOCK_METHOD(void, ShowUpdates, (std::vector<UpdateInfo>), (override));
+    MOCK_METHOD(void, UpdatesAvailable, (Scope, std::uint32_t), (override));
 };
 
 // The handlers a controller gave one client when it subscribed.

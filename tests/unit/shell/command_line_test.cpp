@@ -5,6 +5,7 @@
 
 #include "app/command_line.hpp"
 #include "app/data_dirs.hpp"
+#include "config.hpp"
 
 namespace store::app {
 namespace {
@@ -45,6 +46,39 @@ TEST(CommandLine, ParseFlatpakrefSource) {
     for (const auto& c : cases) {
         EXPECT_EQ(parseFlatpakrefSource(c.args), c.expected) << testing::PrintToString(c.args);
     }
+}
+
+TEST(CommandLine, LocalRequest) {
+    struct Case {
+        std::vector<std::string> args;
+        LocalRequest expected;
+    };
+    const Case cases[] = {
+        {{"store"}, LocalRequest::None},
+        {{"store", "--help"}, LocalRequest::Help},
+        {{"store", "-h"}, LocalRequest::Help},
+        {{"store", "-?"}, LocalRequest::Help},
+        {{"store", "--version"}, LocalRequest::Version},
+        {{"store", "--details=org.example.App", "--version", "--help"}, LocalRequest::Version},
+        {{"store", "--help=yes"}, LocalRequest::None},
+        {{"store", "--HELP"}, LocalRequest::None},
+        {{"store", "--", "--help"}, LocalRequest::None},  // a file of that name
+        {{"--help"}, LocalRequest::None},                 // the program's own name
+        {{"store", "--details=--help"}, LocalRequest::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(localRequest(c.args), c.expected) << testing::PrintToString(c.args);
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndTheFlatpakrefArgument) {
+    std::string help = helpText("marrowdale-store");
+    for (const char* part : {"marrowdale-store [OPTION", "[FILE.flatpakref | flatpak+https://ADDRESS]", "--details=ID",
+                             "--backend=BACKEND", "--scope=SCOPE", "--version", "--help"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part << " missing from:\n" << help;
+    }
+}
+
+TEST(CommandLine, VersionIsTheProgramAndItsBuildVersion) {
+    EXPECT_EQ(versionText("marrowdale-store"), std::string("marrowdale-store ") + STORE_VERSION + "\n");
 }
 
 // Points HOME at a temporary tree and restores the environment afterwards.

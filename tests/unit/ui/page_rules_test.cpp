@@ -42,6 +42,35 @@ TEST(CategoryRules, SortIgnoresCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"audio", "graphics", "Office", "Zebra"}));
 }
 
+TEST(CategoryRules, DisplayName) {
+    struct Case {
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"AudioVideo", "Audio & Video"},
+        {"Audio", "Audio"},
+        {"Game", "Games"},
+        {"Network", "Networking"},
+        {"Utility", "Utilities"},
+        {"Settings", "Settings"},
+        {"utility", "utility"},        // IDs are matched as they are written
+        {"TextEditor", "TextEditor"},  // not a main category: as the daemon gives it
+        {"Audio & Video", "Audio & Video"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(categoryDisplayName(c.id), c.shown) << c.id;
+}
+
+TEST(CategoryRules, SortByTheNameShown) {
+    // "Network" reads "Networking", "AudioVideo" "Audio & Video": each sorts by what a person reads.
+    auto sorted = sortCategories(
+        {{.Name = "Networkers"}, {.Name = "Network"}, {.Name = "Audio Tools"}, {.Name = "AudioVideo"}});
+    std::vector<std::string> names;
+    for (const auto& c : sorted) names.push_back(c.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"AudioVideo", "Audio Tools", "Networkers", "Network"}));
+}
+
 TEST(DetailRules, FormatDownloads) {
     struct Case {
         std::int64_t count;

@@ -96,21 +96,15 @@ TEST(TextRules, CardSummaryFallsBackToTheDescription) {
     EXPECT_EQ(cardSummary(hit), "Paint & sketch <quickly>");
 }
 
-TEST(TextRules, FormatWith) {
-    struct Case {
-        const char* format;
-        const char* value;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"Install %s?", "Paint", "Install Paint?"},
-        {"%s", "", ""},
-        {"Installing %s...", "100% <b>Paint</b>", "Installing 100% <b>Paint</b>..."},
-        {"%s and %s", "a", "a and %s"},
-        {"no place", "Paint", "no place"},
-        {"\n\n%s", "• one\n• two", "\n\n• one\n• two"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(formatWith(c.format, c.value), c.expected) << c.format;
+TEST(TextRules, PrintfTextFillsAsPrintfDoes) {
+    EXPECT_EQ(printfText("Install %s?", "Paint"), "Install Paint?");
+    EXPECT_EQ(printfText("%s", ""), "");
+    // A value is taken as it is, a "%" in it and markup too.
+    EXPECT_EQ(printfText("Installing %s...", "100% <b>Paint</b>"), "Installing 100% <b>Paint</b>...");
+    EXPECT_EQ(printfText("\n\n%s", "• one\n• two"), "\n\n• one\n• two");
+    EXPECT_EQ(printfText("Installing... %d%%", 42), "Installing... 42%");
+    // A translation may take the values in another order than the English text.
+    EXPECT_EQ(printfText("%2$s: %1$d", 3, "Updates"), "Updates: 3");
 }
 
 TEST(Scopes, OrderAndAudience) {
