@@ -49,6 +49,8 @@ from measure import resident_mib  # noqa: E402
 BUILD = REPO / "build" / "default"
 FLOOR = BUILD / "bench" / "bench-scale-floor"
 HALF, ONE_PERCENT, CATEGORY = "evergreen", "handpicked", "Utility"
+# The category's tile shows its name as people read it.
+CATEGORY_TILE = "Utilities"
 # Targets, as ratios and limits of one run.
 FIRST_SCREENFUL_RATIO = 1.5
 STALL_MS = 50
@@ -238,10 +240,12 @@ def measure_size(size, runs, folder):
                            ("category", ("category", CATEGORY)), ("library", ("library",))):
             row[f"{name}_floor"], answer = floor(session, *args, runs=runs)
             row[f"{name}_results"] = answer["results"]
+            if answer.get("held"):
+                row[f"{name}_held"] = answer["held"]
         window = session.start_store(pass_fds=(write_end,), timeout=120)
         os.close(write_end)
         marks = Marks(read_end)
-        window.find("table cell", CATEGORY, timeout=60)
+        window.find("table cell", CATEGORY_TILE, timeout=60)
         pid = session.application().accessible.get_process_id()
         marks.quiet(session, time.monotonic())
         row["rss_start"] = resident_mib(pid)
@@ -264,7 +268,7 @@ def measure_size(size, runs, folder):
 
         # Closing the search bar returns to the category tiles.
         session.press("<Control>f")
-        tile = window.find("table cell", CATEGORY)
+        tile = window.find("table cell", CATEGORY_TILE)
         began = time.monotonic()
         click_middle(tile)
         drawn = marks.first(session, "cards-drawn", began, "the category's first cards")
@@ -290,47 +294,116 @@ def stall_text(stall):
     return f"{wall:.0f} ({cpu:.0f})" if wall else "< 10"
 
 
-def print_table(rows, load):
-    print(f"\nload average at the start: {load}; times in ms, medians of the floor's runs, one store run per size")
-    print("stalls: the longest main-loop stall, wall ms (main-thread CPU ms in it); '< 10' when none over 10 ms\n")
-    header = ("| packages | what | results | floor | store | ratio | longest stall | longest frame CPU "
-              "| resident before → after (MiB) | malloc in use before → after (MiB) | KiB per result held |")
-    print(header)
-    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for row in rows:
-        size = f"{row['size']:,}"
-        if "failed" in row:
-            print(f"| {size} | failed: {row['failed']} ||||||||||")
+def verdict(ratio=None, stall=None, frame=None):
+    """'yes', or 'no' with the targets missed."""
+    missed = []
+    if ratio is not None and ratio > FIRST_SCREENFUL_RATIO:
+        missed.append("time")
+    if stall is not None and stall[0] > STALL_MS:
+        missed.append("stall")
+    if frame is not None and frame > FRAME_CPU_MS:
+        missed.append("frame")
+    return "yes" if not missed else "no: " + ", ".join(missed)
+
+
+def table_lines(row):
+    """(what, results, floor, store, stall, frame CPU, memory, target met) for each line of a size."""
+    if "failed" in row:
+        return [(f"failed: {row['failed']}", "", "", "", "", "", "", "")]
+    lines = []
+    before, heap_before = row["rss_start"], row["heap_start"]
+    for name, what in (("percent", f"search '{ONE_PERCENT}' (1 %)"), ("half", f"search '{HALF}' (half)")):
+        after, heap_after = row[f"{name}_rss"], row[f"{name}_heap"]
+        ratio = row[f"{name}_first"] / row[f"{name}_floor"]
+        memory = f"{before:.0f} → {after:.0f} ({heap_before:.1f} → {heap_after:.1f})"
+        lines.append((what, f"{row[f'{name}_results']:,}", f"{row[f'{name}_floor']:.0f}",
+                      f"{row[f'{name}_first']:.0f} ({ratio:.2f}×)", stall_text(row[f"{name}_stall"]), "", memory,
+                      verdict(ratio, row[f"{name}_stall"])))
+        before, heap_before = after, heap_after
+    lines.append(("scrolling to the end", "", "", "", stall_text(row["scroll_stall"]), f"{row['scroll_frame']:.1f}", "",
+                  verdict(stall=row["scroll_stall"], frame=row["scroll_frame"])))
+    ratio = row["category_first"] / row["category_floor"]
+    lines.append((f"category {CATEGORY}", f"{row['category_results']:,}", f"{row['category_floor']:.0f}",
+                  f"{row['category_first']:.0f} ({ratio:.2f}×)", stall_text(row["category_stall"]), "", "",
+                  verdict(ratio, row["category_stall"])))
+    if "library_first" in row:
+        ratio = row["library_first"] / row["library_floor"]
+        lines.append(("library drawn", f"{row['library_results']:,}", f"{row['library_floor']:.0f}",
+                      f"{row['library_first']:.0f} ({ratio:.2f}×)", stall_text(row["library_stall"]), "", "",
+                      verdict(ratio, row["library_stall"])))
+    for key, what in (("filter_stall", "library filter typed"), ("sort_stall", "library sorted")):
+        if key in row:
+            lines.append((what, "", "", "", stall_text(row[key]), "", "", verdict(stall=row[key])))
+    if "library_note" in row:
+        lines.append((f"library: not all measured: {row['library_note']}", "", "", "", "", "", "", ""))
+    return lines
+
+
+def memory_per_result(rows):
+    """KiB a result held adds, between the smallest and each larger size: the
+    half search's memory after it, less the smallest size's, over the results
+    added. The cards built (a screenful's surroundings) are the same at
+    every size, so only the results remain: (resident, malloc in use)."""
+    measured = [row for row in rows if "failed" not in row]
+    if len(measured) < 2:
+        return []
+    base = measured[0]
+    slopes = []
+    for row in measured[1:]:
+        added = row["half_results"] - base["half_results"]
+        slopes.append((base["size"], row["size"], added, (row["half_rss"] - base["half_rss"]) * 1024 / added,
+                       (row["half_heap"] - base["half_heap"]) * 1024 / added))
+    return slopes
+
+
+def growth_lines(rows):
+    """How each time grows from the smallest size to the largest, beside how
+    the work (the results) grows."""
+    measured = [row for row in rows if "failed" not in row]
+    if len(measured) < 2:
+        return []
+    small, large = measured[0], measured[-1]
+    lines = []
+    for name, what in (("percent", "search (1 %)"), ("half", "search (half)"), ("category", "category"),
+                       ("library", "library")):
+        if f"{name}_first" not in small or f"{name}_first" not in large:
             continue
-        before, heap_before = row["rss_start"], row["heap_start"]
-        for name, what in (("percent", f"search '{ONE_PERCENT}' (1 %)"), ("half", f"search '{HALF}' (half)")):
-            after, heap_after = row[f"{name}_rss"], row[f"{name}_heap"]
-            results = row[f"{name}_results"]
-            # What the results added beyond those of the search before, which they replaced.
-            added = results - (row["percent_results"] if name == "half" else 0)
-            per = (heap_after - heap_before) * 1024 / added if added else 0
-            ratio = row[f"{name}_first"] / row[f"{name}_floor"]
-            print(f"| {size} | {what} | {results:,} | {row[f'{name}_floor']:.0f} | {row[f'{name}_first']:.0f} "
-                  f"| {ratio:.2f} | {stall_text(row[f'{name}_stall'])} | | {before:.0f} → {after:.0f} "
-                  f"| {heap_before:.1f} → {heap_after:.1f} | {per:.2f} |")
-            before, heap_before = after, heap_after
-            if name == "half":
-                print(f"| {size} | scrolling to the end | | | | | {stall_text(row['scroll_stall'])} "
-                      f"| {row['scroll_frame']:.1f} | | | |")
-        ratio = row["category_first"] / row["category_floor"]
-        print(f"| {size} | category {CATEGORY} | {row['category_results']:,} | {row['category_floor']:.0f} "
-              f"| {row['category_first']:.0f} | {ratio:.2f} | {stall_text(row['category_stall'])} | | | | |")
-        if "library_first" in row:
-            ratio = row["library_first"] / row["library_floor"]
-            print(f"| {size} | library drawn | {row['library_results']:,} | {row['library_floor']:.0f} "
-                  f"| {row['library_first']:.0f} | {ratio:.2f} | {stall_text(row['library_stall'])} | | | | |")
-        for key, what in (("filter_stall", "library filter typed"), ("sort_stall", "library sorted")):
-            if key in row:
-                print(f"| {size} | {what} | | | | | {stall_text(row[key])} | | | | |")
-        if "library_note" in row:
-            print(f"| {size} | library: not all measured: {row['library_note']} ||||||||||")
+        lines.append(f"- {what}: results ×{large[f'{name}_results'] / small[f'{name}_results']:.0f}, "
+                     f"floor ×{large[f'{name}_floor'] / small[f'{name}_floor']:.1f}, "
+                     f"store ×{large[f'{name}_first'] / small[f'{name}_first']:.1f}")
+    return lines
+
+
+def print_table(rows, load):
+    print(f"\nload average at the start: {load}; times in ms (the floor: median of its runs; the store: one run), "
+          f"store = time to the first screenful drawn (× the floor)")
+    print("stall: the longest main-loop stall, wall ms (main-thread CPU ms in it), '< 10' when none over 10 ms; "
+          "memory: resident MiB before → after (malloc in use)\n")
+    print("| packages | what | results | floor | store | longest stall | longest frame CPU | memory | target met |")
+    print("|---|---|---:|---:|---:|---:|---:|---|---|")
+    for row in rows:
+        for line in table_lines(row):
+            print(f"| {row['size']:,} | " + " | ".join(line) + " |")
+    slopes = memory_per_result(rows)
+    if slopes:
+        print("\nmemory a result held adds (half search, against the smallest size):")
+    for small, large, added, resident, heap in slopes:
+        met = "yes" if resident <= KIB_PER_RESULT else "no"
+        print(f"- {small:,} → {large:,} packages ({added:,} results more): {resident:.2f} KiB resident, "
+              f"{heap:.2f} KiB in use; target met: {met}")
+    largest = next((row for row in reversed(rows) if "half_held" in row), None)
+    if largest:
+        held = largest["half_held"]
+        print(f"- of which the hit itself, without a window ({largest['size']:,} packages): "
+              f"{held['as_handed'] / 1024:.2f} KiB as the core hands it over, "
+              f"{held['kept_for_cards'] / 1024:.2f} KiB as the window keeps it for its cards "
+              f"({held['record_size']} bytes of it the record's own members)")
+    growth = growth_lines(rows)
+    if growth:
+        print(f"\ngrowth {rows[0]['size']:,} → {rows[-1]['size']:,} packages:")
+        print("\n".join(growth))
     print(f"\ntargets: store ≤ {FIRST_SCREENFUL_RATIO} × floor; no stall over {STALL_MS} ms; "
-          f"frames under {FRAME_CPU_MS} ms of main-thread CPU; ≤ {KIB_PER_RESULT} KiB resident per result")
+          f"frames under {FRAME_CPU_MS} ms of main-thread CPU; ≤ {KIB_PER_RESULT} KiB resident per result held")
 
 
 def main():

@@ -9,6 +9,7 @@
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
 #include "base/startup_marks.hpp"
+#include "ui/rules/listing_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/shell/licence_prompt.hpp"
 #include "ui/shell/window.hpp"
@@ -60,6 +61,9 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
+    // On the caller's thread, not the window's: a list of thousands frees
+    // what its cards never read before it is handed over.
+    for (auto& result : results) keepForListing(result);
     post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(results)); });

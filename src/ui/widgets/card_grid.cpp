@@ -11,9 +11,10 @@
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/rules/install_rules.hpp"
+#include "ui/rules/text_rules.hpp"
+#include "ui/widgets/lazy_list.hpp"
 #include "ui/widgets/package_card.hpp"
 #include "ui/widgets/window_capture.hpp"
-#include "ui/rules/text_rules.hpp"
 
 namespace store::ui {
 
@@ -38,7 +39,10 @@ gboolean onFillTick(GtkWidget*, GdkFrameClock*, gpointer data) {
 }  // namespace
 
 CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onActivated)
-    : host_(host), onActivated_(std::move(onActivated)), headings_(gtk_string_list_new(nullptr)) {
+    : host_(host), onActivated_(std::move(onActivated)), headings_(lazy_list_new([this](guint position) {
+          return G_OBJECT(
+              gtk_string_object_new(position < results_.size() ? rowHeading(results_[position]).c_str() : ""));
+      })) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
     connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
                       bind(GTK_LIST_ITEM(item));
@@ -72,6 +76,8 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
 }
 
 CardGrid::~CardGrid() {
+    // The grid view may outlive this object: it must ask for no more headings.
+    lazy_list_splice(headings_, 0, g_list_model_get_n_items(G_LIST_MODEL(headings_)), 0);
     g_object_unref(headings_);
 }
 
@@ -113,14 +119,7 @@ bool CardGrid::fillMore() {
 }
 
 void CardGrid::splice(guint position, guint removed, std::size_t first, std::size_t last) {
-    std::vector<std::string> headings;
-    headings.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) headings.push_back(rowHeading(results_[i]));
-    std::vector<const char*> texts;
-    texts.reserve(headings.size() + 1);
-    for (const auto& heading : headings) texts.push_back(heading.c_str());
-    texts.push_back(nullptr);
-    gtk_string_list_splice(headings_, position, removed, texts.data());
+    lazy_list_splice(headings_, position, removed, static_cast<guint>(last - first));
 }
 
 void CardGrid::applyOperation(const OperationView& op) {
