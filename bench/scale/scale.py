@@ -46,9 +46,11 @@ import harness  # noqa: E402
 import processes  # noqa: E402
 from measure import resident_mib  # noqa: E402
 
-BUILD = REPO / "build" / "default"
+BUILD = Path(os.environ.get("BUILD_ROOT", REPO / "build" / "default"))
 FLOOR = BUILD / "bench" / "bench-scale-floor"
 HALF, ONE_PERCENT, CATEGORY = "evergreen", "handpicked", "Utility"
+# A word no app has.
+NONE = "zzqx"
 # The category's tile shows its name as people read it.
 CATEGORY_TILE = "Utilities"
 # Targets, as ratios and limits of one run.
@@ -128,20 +130,27 @@ def floor(session, *args, runs):
     return statistics.median(answer["ms"]), answer
 
 
-def search(session, window, marks, text):
+def search(session, window, marks, text, cards=True):
     """Types text into the search entry and presses Enter; gives the moment
-    of Enter, of the first screenful drawn and of the last card in the grid."""
+    of Enter, of the first screenful drawn and of the last card in the grid
+    (without cards: once the page says nothing matched)."""
     if not window.has("entry", "Search packages..."):
         session.press("<Control>f")
     entry = window.find("entry", "Search packages...")
     if not entry.focused:
-        entry.accessible.queryComponent().grabFocus()
+        try:
+            entry.accessible.queryComponent().grabFocus()
+        except GLib.Error:  # refused while the focus is on a card: a click takes it
+            click_middle(entry)
     session.wait(lambda: entry.focused, "the keyboard focus in the search entry")
     session.press("<Control>a")
     session.type(text)
     session.wait(lambda: entry.text == text, "the typed query")
     began = time.monotonic()
     session.press("Return")
+    if not cards:
+        window.find("label", "No matches", timeout=60)
+        return began, None, None
     drawn = marks.first(session, "cards-drawn", began, f"the first cards of {text!r}")
     complete = marks.first(session, "cards-complete", began, f"every card of {text!r} in the grid")
     return began, drawn, complete
@@ -265,6 +274,11 @@ def measure_size(size, runs, folder):
                 row["scroll_stall"] = marks.longest_stall(began, ended)
                 row["scroll_frame"] = marks.longest_frame(began, ended)
                 session.screenshot("scrolled")  # to see that the end was reached
+
+        # Nothing found: the grid lets the long list go, and what stays is not held for the results.
+        search(session, window, marks, NONE, cards=False)
+        marks.quiet(session, time.monotonic())
+        row["none_heap"] = heap_in_use_mib(session, pid)
 
         # Closing the search bar returns to the category tiles.
         session.press("<Control>f")
@@ -391,6 +405,10 @@ def print_table(rows, load):
         met = "yes" if resident <= KIB_PER_RESULT else "no"
         print(f"- {small:,} → {large:,} packages ({added:,} results more): {resident:.2f} KiB resident, "
               f"{heap:.2f} KiB in use; target met: {met}")
+    for row in (row for row in rows if "none_heap" in row):
+        freed = (row["half_heap"] - row["none_heap"]) * 1024 / row["half_results"]
+        print(f"- {row['size']:,} packages: a search nothing matches then frees {freed:.2f} KiB in use per result "
+              f"of the half; {row['none_heap'] - row['percent_heap']:.1f} MiB stay beyond what the 1 % search left")
     largest = next((row for row in reversed(rows) if "half_held" in row), None)
     if largest:
         held = largest["half_held"]
