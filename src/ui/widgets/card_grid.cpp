@@ -44,13 +44,14 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
               gtk_string_object_new(position < results_.size() ? rowHeading(results_[position]).c_str() : ""));
       })) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-    connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
-                      bind(GTK_LIST_ITEM(item));
-                  }));
-    // A card holds closures over its result: it goes with its place in the list.
-    connectSignal(factory, "unbind", [](GtkSignalListItemFactory*, GObject* item) {
-        gtk_list_item_set_child(GTK_LIST_ITEM(item), nullptr);
+    // A card is built once for its place in the grid and filled again with
+    // each hit scrolled to that place: scrolling builds no widgets but a
+    // card's picture and buttons.
+    connectSignal(factory, "setup", [](GtkSignalListItemFactory*, GObject* item) {
+        gtk_list_item_set_child(GTK_LIST_ITEM(item), newPackageCard());
     });
+    connectSignal(factory, "bind",
+                  alive_.guard([this](GtkSignalListItemFactory*, GObject* item) { bind(GTK_LIST_ITEM(item)); }));
     g_object_ref(headings_);
     grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
                                             factory));
@@ -129,16 +130,19 @@ void CardGrid::applyOperation(const OperationView& op) {
         auto [after, refers] = resultAfterOp(results_[i], op);
         if (!refers || after == results_[i]) continue;
         results_[i] = std::move(after);
-        // Replacing the item rebinds it: its card is built again.
+        // Replacing the item rebinds it: its card is filled again.
         if (i < shown) splice(static_cast<guint>(i), 1, i, i + 1);
     }
 }
 
 void CardGrid::bind(GtkListItem* item) {
     guint position = gtk_list_item_get_position(item);
+    GtkWidget* card = gtk_list_item_get_child(item);
+    // The grid and the list out of step: no hit for this place.
+    gtk_widget_set_visible(card, position < results_.size());
     if (position >= results_.size()) return;
     const SearchResult& result = results_[position];
-    gtk_list_item_set_child(item, buildPackageCard(host_, result));
+    fillPackageCard(card, host_, result);
     // The card is what a person picks, so it goes by the name they read on it.
     gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
 }
