@@ -1,5 +1,6 @@
 #include "ui/rules/listing_rules.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace store::ui {
@@ -17,6 +18,12 @@ void release(T& value) {
 void keepForListing(SearchResult& hit) {
     if (!hit.Summary.empty()) release(hit.Description);
     release(hit.Homepage);
+    // Read only by the library, from its own list.
+    release(hit.DesktopIDs);
+    // The single icon address stands in only for a size without one.
+    bool everySizeHasAddress =
+        std::ranges::none_of(hit.IconURLs, [](const auto& entry) { return entry.second.empty(); });
+    if (!hit.IconURLs.empty() && everySizeHasAddress) release(hit.IconURL);
     if (!hit.AppStream) return;
     AppStream& meta = *hit.AppStream;
     release(meta.ProjectGroup);

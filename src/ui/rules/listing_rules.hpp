@@ -11,9 +11,10 @@ namespace store::ui {
 
 // Frees the members no card, install rule or first drawing of the app page
 // reads: the description (unless a card shows it for want of a summary), the
-// homepage, and of the catalogue data the paragraphs, releases, screenshots
-// after the card's, keywords, categories, translations, rating text and links
-// other than the donation address.
+// homepage, the desktop entries, the single icon address where every icon
+// size has one, and of the catalogue data the paragraphs, releases,
+// screenshots after the card's, keywords, categories, translations, rating
+// text and links other than the donation address.
 void keepForListing(SearchResult& hit);
 
 }  // namespace store::ui

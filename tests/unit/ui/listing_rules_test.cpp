@@ -24,6 +24,7 @@ SearchResult fullHit() {
     hit.IconURL = "http://127.0.0.1/icons/gen-1-128.png";
     hit.IconURLs = {{64, "http://127.0.0.1/icons/gen-1-64.png"}, {128, hit.IconURL}};
     hit.Homepage = "https://kalomi.example/";
+    hit.DesktopIDs = {"org.kalomi.Kalomi.desktop"};
     hit.License = "MIT";
     hit.Size = 4 << 20;
     hit.AddonCount = 2;
@@ -94,12 +95,34 @@ TEST(ListingRules, DropsTheTextOnlyTheAppPageShows) {
     keepForListing(hit);
     EXPECT_TRUE(hit.Description.empty());
     EXPECT_TRUE(hit.Homepage.empty());
+    EXPECT_TRUE(hit.DesktopIDs.empty());
     EXPECT_TRUE(hit.AppStream->Paragraphs.empty());
     EXPECT_TRUE(hit.AppStream->Releases.empty());
     EXPECT_TRUE(hit.AppStream->Keywords.empty());
     EXPECT_TRUE(hit.AppStream->Categories.empty());
     EXPECT_TRUE(hit.AppStream->Translations.empty());
     EXPECT_TRUE(hit.AppStream->HelpURL.empty());
+}
+
+// The single address is what an icon size without one falls back to.
+TEST(ListingRules, TheSingleIconAddressStaysWhereASizeLacksOne) {
+    struct Case {
+        const char* name;
+        IconMap icons;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"every size has an address", {{64, "http://127.0.0.1/64.png"}, {128, "http://127.0.0.1/128.png"}}, false},
+        {"a size without one", {{64, "http://127.0.0.1/64.png"}, {128, ""}}, true},
+        {"no sizes", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchResult hit = fullHit();
+        hit.IconURLs = c.icons;
+        keepForListing(hit);
+        EXPECT_EQ(hit.IconURL.empty(), !c.kept);
+    }
 }
 
 TEST(ListingRules, ACardWithoutSummaryKeepsTheDescriptionItShows) {
