@@ -349,7 +349,8 @@ def table_lines(row):
         if key in row:
             lines.append((what, "", "", "", stall_text(row[key]), "", "", verdict(stall=row[key])))
     if "library_note" in row:
-        lines.append((f"library: not all measured: {row['library_note']}", "", "", "", "", "", "", ""))
+        note = row["library_note"].split(". ")[0]
+        lines.append((f"library: not all measured: {note}", "", "", "", "", "", "", ""))
     return lines
 
 
@@ -405,10 +406,13 @@ def print_table(rows, load):
         met = "yes" if resident <= KIB_PER_RESULT else "no"
         print(f"- {small:,} → {large:,} packages ({added:,} results more): {resident:.2f} KiB resident, "
               f"{heap:.2f} KiB in use; target met: {met}")
-    for row in (row for row in rows if "none_heap" in row):
-        freed = (row["half_heap"] - row["none_heap"]) * 1024 / row["half_results"]
-        print(f"- {row['size']:,} packages: a search nothing matches then frees {freed:.2f} KiB in use per result "
-              f"of the half; {row['none_heap'] - row['percent_heap']:.1f} MiB stay beyond what the 1 % search left")
+    # At the largest size the results outweigh the cards built, which go with them.
+    largest = next((row for row in reversed(rows) if "none_heap" in row), None)
+    if largest:
+        freed = (largest["half_heap"] - largest["none_heap"]) * 1024 / largest["half_results"]
+        print(f"- {largest['size']:,} packages: a search nothing matches then frees {freed:.2f} KiB in use per "
+              f"result of the half; {largest['none_heap'] - largest['percent_heap']:.1f} MiB stay beyond what the "
+              f"1 % search left")
     largest = next((row for row in reversed(rows) if "half_held" in row), None)
     if largest:
         held = largest["half_held"]
@@ -429,8 +433,12 @@ def main():
     parser.add_argument("--sizes", default="1000,10000,60000", help="catalogue sizes, comma-separated")
     parser.add_argument("--runs", type=int, default=3, help="runs of each floor query (default 3)")
     parser.add_argument("--json", metavar="FILE", help="also write the measurements to FILE")
+    parser.add_argument("--table", metavar="FILE", help="print the table of the measurements --json wrote")
     parser.add_argument("--one-size", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.table:
+        print_table(json.loads(Path(args.table).read_text()), "not measured: the table of an earlier run")
+        return 0
     if args.one_size:
         print(json.dumps(measure_size(args.one_size, args.runs, BUILD / "bench-scale" / str(args.one_size))))
         return 0
