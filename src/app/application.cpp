@@ -17,6 +17,7 @@
 #include "app/data_dirs.hpp"
 #include "app/desktop_presenter.hpp"
 #include "app/heap_report.hpp"
+#include "app/loop_probe.hpp"
 #include "app/search_provider.hpp"
 #include "app/work_session.hpp"
 #include "base/log.hpp"
@@ -134,6 +135,7 @@ void activate(Store& store, AdwApplication* app) {
     runInBackground([controller = store.controller] { controller->Start(); });
     captureAndQuitIfAsked(store.window->gtkWindow(), G_APPLICATION(app));
     connectSignal(store.window->gtkWindow(), "map", [](GtkWidget*) { markStartup("mapped"); });
+    probeMainLoopIfAsked(store.window->gtkWindow());
     gtk_window_present(store.window->gtkWindow());
 }
 

@@ -25,11 +25,20 @@ int timingFd() {
 
 void markStartup(const char* name) {
     static std::set<std::string> marked;
+    if (timingFd() < 0 || !marked.insert(name).second) return;
+    markMoment(name);
+}
+
+void markMoment(std::string_view text) {
     int fd = timingFd();
-    if (fd < 0 || !marked.insert(name).second) return;
-    std::string line = std::string(name) + "\n";
+    if (fd < 0) return;
+    std::string line = std::string(text) + "\n";
     // A benchmark's pipe: a failed write only loses the mark.
     [[maybe_unused]] auto written = write(fd, line.data(), line.size());
+}
+
+bool marksWanted() {
+    return timingFd() >= 0;
 }
 
 }  // namespace store

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <iterator>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 
@@ -60,26 +61,46 @@ void removeDuplicates(std::vector<SearchResult>& hits) {
     hits.resize(kept);
 }
 
+// Puts the hits in the order of their positions in order. A hit has dozens
+// of members: sorting positions and moving each hit once is cheaper than
+// letting a sort move hits around.
+void arrange(std::vector<SearchResult>& hits, const std::vector<std::size_t>& order) {
+    std::vector<SearchResult> arranged;
+    arranged.reserve(hits.size());
+    for (std::size_t position : order) arranged.push_back(std::move(hits[position]));
+    hits = std::move(arranged);
+}
+
+std::vector<std::size_t> positions(std::size_t count) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+// By ID, ties by backend.
+void sortByID(std::vector<SearchResult>& hits) {
+    auto order = positions(hits.size());
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        return std::tie(hits[a].ID, hits[a].Backend) < std::tie(hits[b].ID, hits[b].Backend);
+    });
+    arrange(hits, order);
+}
+
 // By name, ignoring case, or by ID where there is no name; ties by backend.
 void sortByName(std::vector<SearchResult>& hits) {
     // Sort on precomputed keys: lower-casing in the comparison would redo it
     // O(n log n) times.
-    struct Keyed {
-        std::string key;
-        SearchResult hit;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(hits.size());
-    for (auto& hit : hits) {
+    std::vector<std::string> keys;
+    keys.reserve(hits.size());
+    for (const auto& hit : hits) {
         std::string key = lowerCase(hit.Name);
-        if (key.empty()) key = lowerCase(hit.ID);
-        keyed.push_back({std::move(key), std::move(hit)});
+        keys.push_back(key.empty() ? lowerCase(hit.ID) : std::move(key));
     }
-    std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.key, a.hit.Backend) < std::tie(b.key, b.hit.Backend);
+    auto order = positions(hits.size());
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        return std::tie(keys[a], hits[a].Backend) < std::tie(keys[b], hits[b].Backend);
     });
-    hits.clear();
-    for (auto& k : keyed) hits.push_back(std::move(k.hit));
+    arrange(hits, order);
 }
 
 // The daemons' lists one after the other.
@@ -189,9 +210,7 @@ void Controller::Search(const Context& ctx, const SearchQuery& query) {
     while (auto parts = fan.next()) {
         auto hits = joined(std::move(*parts));
         removeDuplicates(hits);
-        std::ranges::stable_sort(hits, [](const SearchResult& a, const SearchResult& b) {
-            return std::tie(a.ID, a.Backend) < std::tie(b.ID, b.Backend);
-        });
+        sortByID(hits);
         presenter()->ShowSearchResults(std::move(hits));
     }
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/context.hpp"
@@ -75,10 +76,14 @@ public:
             changed_.wait(lock, [this] { return ended_ == clients_ || !parts_.empty(); });
         } else {
             changed_.wait(lock, [this] { return ended_ == clients_ || parts_.size() > shown_; });
-            if (parts_.size() == shown_) return std::nullopt;
+            // None came since, or the last showing took them all.
+            if (parts_.size() <= shown_) return std::nullopt;
         }
         shownOnce_ = true;
         shown_ = parts_.size();
+        // The last showing takes the parts: tens of thousands of hits are
+        // not copied for a showing that never comes.
+        if (ended_ == clients_) return std::exchange(parts_, {});
         return parts_;
     }
 

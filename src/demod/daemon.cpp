@@ -55,8 +55,10 @@ Status Daemon::run() {
     auto images = ImageServer::start(options_.imagesDir, logger_);
     if (!images) return std::unexpected(images.error());
     images_ = std::move(*images);
-    auto catalogue = loadCatalogue(options_.catalogue, {images_->baseURL(), options_.imagesDir});
+    ImageLocations locations{images_->baseURL(), options_.imagesDir};
+    auto catalogue = loadCatalogue(options_.catalogue, locations);
     if (!catalogue) return std::unexpected(catalogue.error());
+    addGeneratedApps(*catalogue, options_.generation, locations);
     catalogue_ = std::move(*catalogue);
     state_ = std::make_unique<StateStore>(options_.stateDir, logger_);
     if (auto prepared = state_->prepare(); !prepared) return prepared;

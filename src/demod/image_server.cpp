@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "demod/files.hpp"
+#include "demod/generated_pictures.hpp"
 #include "demod/image_names.hpp"
 
 namespace store::demod {
@@ -97,6 +98,9 @@ void ImageServer::serve(SoupServerMessage* message, const char* path) const {
         return;
     }
     auto image = servable(path) ? readTextFile(directory_ + path) : fail("not an image of the catalogue");
+    if (!image) {
+        if (auto drawn = drawGeneratedPicture(path)) image = std::move(*drawn);
+    }
     if (!image) {
         logger_->debug("image not served", {{"path", path}, {"error", image.error()}});
         soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);

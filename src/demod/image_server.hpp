@@ -4,7 +4,7 @@
 // images directory) over HTTP on 127.0.0.1, on a port the system picks, so
 // that the store downloads them as it would from a real catalogue. An address
 // with "?delay=MILLISECONDS" is answered that much later, as a slow server
-// would.
+// would. Pictures of generated apps are drawn when asked for.
 
 #include <libsoup/soup.h>
 

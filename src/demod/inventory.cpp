@@ -23,18 +23,6 @@ std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
-// Everything a search looks at, lower-cased.
-std::string searchText(const App& app) {
-    const Package& package = app.package;
-    std::string text = package.Name + "\n" + package.Summary + "\n" + package.AppID;
-    if (package.AppStream) {
-        text += "\n" + package.AppStream->Developer;
-        for (const auto& keyword : package.AppStream->Keywords) text += "\n" + keyword;
-    }
-    for (const auto& offer : app.offers) text += "\n" + offer.id;
-    return lowered(text);
-}
-
 bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::ranges::find(list, value) != list.end();
 }
@@ -46,8 +34,11 @@ const std::vector<std::string>& categoriesOf(const App& app) {
 
 }  // namespace
 
-Inventory::Inventory(const Catalogue& catalogue, Scope scope, const DaemonState& state)
-    : catalogue_(catalogue), scope_(std::move(scope)), state_(state) {}
+Inventory::Inventory(const Catalogue& catalogue, const PackageIndex& index, Scope scope, const DaemonState& state)
+    : catalogue_(catalogue), index_(index), scope_(std::move(scope)), state_(state) {
+    installed_.reserve(state_.installed.size());
+    for (const auto& record : state_.installed) installed_.try_emplace(packageKey(record.Backend, record.ID), &record);
+}
 
 bool Inventory::serves(std::string_view backend) const {
     return std::ranges::any_of(catalogue_.backends, [&](const BackendEntry& entry) {
@@ -59,30 +50,27 @@ bool Inventory::disabled(std::string_view backend) const {
     return contains(state_.settings.Sources.Disabled, backend);
 }
 
+Target Inventory::at(const PackageIndex::Position& position) const {
+    const App& app = catalogue_.apps[position.app];
+    const Offer& offer = app.offers[position.offer];
+    return Target{.app = &app, .offer = &offer, .addon = position.addon ? &offer.addons[*position.addon] : nullptr};
+}
+
 std::optional<Target> Inventory::find(std::string_view id, std::string_view backend) const {
     if (!serves(backend)) return std::nullopt;
-    for (const auto& app : catalogue_.apps) {
-        for (const auto& offer : app.offers) {
-            if (offer.backend != backend) continue;
-            if (offer.id == id) return Target{.app = &app, .offer = &offer};
-            for (const auto& addon : offer.addons) {
-                if (addon.ID == id) return Target{.app = &app, .offer = &offer, .addon = &addon};
-            }
-        }
-    }
-    for (const auto& app : catalogue_.apps) {
-        if (app.package.AppID != id) continue;
-        for (const auto& offer : app.offers) {
-            if (offer.backend == backend) return Target{.app = &app, .offer = &offer};
+    if (auto position = index_.package(backend, id)) return at(*position);
+    for (std::size_t app : index_.appsWithID(id)) {
+        const auto& offers = catalogue_.apps[app].offers;
+        for (std::size_t offer = 0; offer < offers.size(); ++offer) {
+            if (offers[offer].backend == backend) return at({.app = app, .offer = offer});
         }
     }
     return std::nullopt;
 }
 
 const InstalledPackage* Inventory::installedRecord(std::string_view id, std::string_view backend) const {
-    auto it = std::ranges::find_if(
-        state_.installed, [&](const InstalledPackage& record) { return record.ID == id && record.Backend == backend; });
-    return it != state_.installed.end() ? &*it : nullptr;
+    auto it = installed_.find(packageKey(backend, id));
+    return it != installed_.end() ? it->second : nullptr;
 }
 
 bool Inventory::licenseAccepted(std::string_view id) const {
@@ -92,10 +80,11 @@ bool Inventory::licenseAccepted(std::string_view id) const {
 std::vector<SearchResult> Inventory::search(std::string_view text) const {
     std::vector<std::string> wanted = words(text);
     std::vector<SearchResult> results;
-    for (const auto& app : catalogue_.apps) {
+    for (std::size_t position = 0; position < catalogue_.apps.size(); ++position) {
+        const App& app = catalogue_.apps[position];
         auto offers = offersOf(app);
         if (offers.empty()) continue;
-        std::string haystack = searchText(app);
+        const std::string& haystack = index_.searchText(position);
         bool matches = std::ranges::all_of(
             wanted, [&](const std::string& word) { return haystack.find(word) != std::string::npos; });
         if (matches) results.push_back(result(app, offers));

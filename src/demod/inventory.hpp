@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "demod/catalogue.hpp"
 #include "demod/desktop_entries.hpp"
+#include "demod/package_index.hpp"
 #include "demod/state_store.hpp"
 #include "storeapi/records.hpp"
 
@@ -31,7 +33,8 @@ struct Target {
 
 class Inventory {
 public:
-    Inventory(const Catalogue& catalogue, Scope scope, const DaemonState& state);
+    // Made for each request; index is the catalogue's.
+    Inventory(const Catalogue& catalogue, const PackageIndex& index, Scope scope, const DaemonState& state);
 
     // A backend this daemon serves, whether switched off or not.
     bool serves(std::string_view backend) const;
@@ -65,9 +68,14 @@ private:
     SearchResult result(const App& app, const std::vector<const Offer*>& offers) const;
     std::size_t launcherRank(std::string_view backend) const;
 
+    Target at(const PackageIndex::Position& position) const;
+
     const Catalogue& catalogue_;
+    const PackageIndex& index_;
     Scope scope_;
     const DaemonState& state_;
+    // The installed records by package key, the first of each.
+    std::unordered_map<std::string, const InstalledPackage*> installed_;
 };
 
 }  // namespace store::demod

@@ -28,6 +28,8 @@ struct Raw {
     gboolean straySignals = FALSE;
     gboolean mistypedSignals = FALSE;
     gchar* desktopEntries = nullptr;
+    gint generate = 0;
+    gboolean longUsed = FALSE;
 
     ~Raw() {
         for (gchar* text : {role, stateDir, catalogue, imagesDir, callLog, desktopEntries}) g_free(text);
@@ -75,6 +77,15 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         {"desktop-entries", 0, 0, G_OPTION_ARG_FILENAME, &raw.desktopEntries,
          "Keep desktop entries of the installed apps in DIR/applications; opening one notes it in DIR/launches.log",
          "DIR"},
+        {"generate", 0, 0, G_OPTION_ARG_INT, &raw.generate,
+         "Add COUNT made-up apps to the catalogue, the same ones every time: over every backend and category, "
+         "most with icons, some with screenshots, one in 40 installed in each scope and one installed in 5 with an "
+         "update; every second has the keyword evergreen, every hundredth handpicked",
+         "COUNT"},
+        {"long-used", 0, 0, G_OPTION_ARG_NONE, &raw.longUsed,
+         "With --generate: a machine used for years, 2,000 of the made-up apps installed (1,500 system-wide, 500 "
+         "for the user) and 300 of them with an update",
+         nullptr},
         {},
     };
     std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
@@ -108,6 +119,11 @@ Result<DaemonOptions> parseOptions(int argc, char** argv) {
         if (auto added = addEach(values, options.faults, add); !added) return std::unexpected(added.error());
     }
     options.desktopEntries = orDefault(raw.desktopEntries, "");
+    if (raw.generate < 0 || static_cast<std::size_t>(raw.generate) > MaxGeneratedApps) {
+        return fail(std::format("--generate must be between 0 and {}", MaxGeneratedApps));
+    }
+    if (raw.longUsed != FALSE && raw.generate == 0) return fail("--long-used needs --generate");
+    options.generation = {.apps = static_cast<std::size_t>(raw.generate), .longUsed = raw.longUsed != FALSE};
     options.faults.signals = {.strayIDs = raw.straySignals != FALSE, .mistyped = raw.mistypedSignals != FALSE};
     return options;
 }

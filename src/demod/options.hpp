@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "demod/faults.hpp"
+#include "demod/generated.hpp"
 #include "storeapi/records.hpp"
 
 namespace store::demod {
@@ -26,6 +27,8 @@ struct DaemonOptions {
     FaultPlan faults{};
     // A share folder where the installed apps' desktop entries are kept; empty for none.
     std::string desktopEntries{};
+    // Apps made up and added to the catalogue, and whether many are installed.
+    Generation generation{};
 };
 
 // Parses the arguments; "--help" prints the options and ends the program.

@@ -64,6 +64,7 @@ std::string installFailure(const std::optional<Target>& target) {
 StoreService::StoreService(const Catalogue& catalogue, Scope scope, const StateStore& store, OperationRunner& runner,
                            std::shared_ptr<Logger> logger)
     : catalogue_(catalogue),
+      index_(catalogue),
       scope_(std::move(scope)),
       store_(store),
       defaults_(catalogue.scopes.at(scope_)),

@@ -18,6 +18,7 @@
 #include "demod/desktop_entries.hpp"
 #include "demod/inventory.hpp"
 #include "demod/operations.hpp"
+#include "demod/package_index.hpp"
 #include "demod/state_store.hpp"
 
 namespace store::demod {
@@ -59,7 +60,7 @@ public:
     void keepDesktopEntries(const DesktopEntries& entries);
 
 private:
-    Inventory inventory() const { return Inventory(catalogue_, scope_, state_); }
+    Inventory inventory() const { return Inventory(catalogue_, index_, scope_, state_); }
     // A backend operations may use: served by this daemon and switched on.
     Status usableBackend(const Backend& backend) const;
     // A package of a served backend.
@@ -77,6 +78,7 @@ private:
     Outcome changeInstalled(const std::function<void(std::vector<InstalledPackage>&)>& change);
 
     const Catalogue& catalogue_;
+    PackageIndex index_;
     Scope scope_;
     const StateStore& store_;
     const ScopeDefaults& defaults_;

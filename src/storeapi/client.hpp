@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/context.hpp"
@@ -97,9 +98,13 @@ protected:
     template <class T>
     Result<T> callJSON(const Context& ctx, const std::string& prefix, const std::string& member,
                        std::vector<std::string> args = {}) const {
-        auto text = callString(ctx, member, std::move(args));
-        if (!text) return std::unexpected(Error::wrap(prefix, std::move(text.error())));
-        auto decoded = DecodeJSON<T>(*text);
+        auto reply = call(ctx, member, std::move(args), "(s)");
+        if (!reply) return std::unexpected(Error::wrap(prefix, std::move(reply.error())));
+        // Read where the message holds it: a reply may be tens of MiB.
+        VariantPtr text(g_variant_get_child_value(reply->get(), 0));
+        gsize length = 0;
+        const char* data = g_variant_get_string(text.get(), &length);
+        auto decoded = DecodeJSON<T>(std::string_view(data, length));
         if (!decoded) return std::unexpected(Error::wrap(prefix + " unmarshal", std::move(decoded.error())));
         return decoded;
     }

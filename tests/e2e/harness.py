@@ -272,15 +272,15 @@ class Session:
         lines = path.read_text().splitlines() if path.exists() else []
         return [call for call in map(json.loads, lines) if call["service"] == service]
 
-    def start_store(self, *args, program=None, locale=None, language=None):
-        """Starts the store (the build's, or program) with args and gives its
-        window once it shows. locale ("de_DE.UTF-8") runs it and every later
-        start in that locale, built for the scenario (see use_locale);
-        language sets LANGUAGE, the catalogues gettext looks for first
-        ("en_XA")."""
+    def start_store(self, *args, program=None, locale=None, language=None, pass_fds=(), timeout=20):
+        """Starts the store (the build's, or program) with args (and the open
+        descriptors pass_fds) and gives its window once it shows. locale
+        ("de_DE.UTF-8") runs it and every later start in that locale, built
+        for the scenario (see use_locale); language sets LANGUAGE, the
+        catalogues gettext looks for first ("en_XA")."""
         if locale is not None:
             self.use_locale(locale, language)
-        self._store, log = self._spawn("store", [program or self._store_program, *args])
+        self._store, log = self._spawn("store", [program or self._store_program, *args], pass_fds=pass_fds)
 
         def window():
             if self._store.poll() is not None:
@@ -288,7 +288,7 @@ class Session:
             app = self.application()
             return next((w for w in app.children() if w.role == "frame" and w.showing), None) if app else None
 
-        return self.wait(window, "the store's window", timeout=20)
+        return self.wait(window, "the store's window", timeout=timeout)
 
     def store_status(self):
         """The exit status of the store started last once it has ended, else None."""

@@ -122,7 +122,7 @@ TEST(OpHooks, HandlesKeepTheirHookRegistered) {
 TEST(ReplyRouter, AnswersReachWhoAskedWhileTheyLive) {
     struct Receiver : ui::ReplyReceiver {
         std::vector<std::string> got;
-        void showResults(RequestTokens::Token, const std::vector<SearchResult>& hits) override {
+        void showResults(RequestTokens::Token, std::vector<SearchResult> hits) override {
             got.push_back(hits.empty() ? "" : hits.front().Name);
         }
     };

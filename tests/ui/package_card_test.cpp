@@ -228,6 +228,51 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
     }
 }
 
+// What a card shows: its heading, summary, icon, the tooltip of each button
+// and the status text, and whether its hero is a picture or which icon.
+std::vector<std::string> shown(GtkWidget* card) {
+    auto row = children(children(card)[1]);
+    auto texts = children(row[1]);
+    std::vector<std::string> out{gtk_label_get_label(GTK_LABEL(texts[0])), gtk_label_get_label(GTK_LABEL(texts[1])),
+                                 iconName(row[0])};
+    for (GtkWidget* button : children(row[2])) {
+        const char* tooltip = gtk_widget_get_tooltip_text(button);
+        out.emplace_back(GTK_IS_LABEL(button) ? gtk_label_get_label(GTK_LABEL(button)) : tooltip ? tooltip : "");
+    }
+    GtkWidget* hero = children(card)[0];
+    GtkWidget* heroIcon = findOfType(hero, GTK_TYPE_IMAGE);
+    out.push_back(findOfType(hero, GTK_TYPE_PICTURE) != nullptr ? "picture"
+                  : heroIcon != nullptr                         ? "icon " + iconName(heroIcon)
+                                                                : "empty");
+    return out;
+}
+
+// A grid fills a card again with each hit scrolled to its place: nothing of
+// the hit before stays.
+TEST_F(PackageCardTest, ACardFilledAgainShowsItsNewHitAlone) {
+    SearchResult plain = hit();
+    SearchResult rich = hit();
+    rich.Name = "Painter";
+    rich.Summary = "Paint pictures";
+    rich.Installed = true;
+    rich.AddonCount = 2;
+    rich.IconURLs = {{64, "paint-64"}, {128, "paint-128"}};
+    rich.AppStream =
+        AppStream{.Screenshots = {{.URL = "file:///nowhere.png"}}, .DonationURL = "https://donate.example/"};
+    struct Case {
+        const char* name;
+        SearchResult first;
+        SearchResult second;
+    };
+    const Case cases[] = {{"rich, then plain", rich, plain}, {"plain, then rich", plain, rich}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GtkWidget* refilled = card(c.first);
+        ui::fillPackageCard(refilled, *window, c.second);
+        EXPECT_EQ(shown(refilled), shown(card(c.second)));
+    }
+}
+
 TEST_F(PackageCardTest, MissingIconsUseTheFallback) {
     SearchResult r = hit();
     r.IconURLs.clear();

@@ -170,15 +170,16 @@ void ExplorePage::runSearch() {
         [] {});
 }
 
-void ExplorePage::showResults(RequestTokens::Token tag, const std::vector<SearchResult>& results) {
+void ExplorePage::showResults(RequestTokens::Token tag, std::vector<SearchResult> results) {
     if (categorySearches_.isCurrent(tag)) {
-        categoryResults_.show(results);
+        categoryResults_.show(std::move(results));
         return;
     }
     // A reply to an older search, or to none of this page's requests.
     if (!searches_.isCurrent(tag)) return;
-    results_.show(results);
-    gtk_stack_set_visible_child_name(stack_, results.empty() ? "no-results" : "results");
+    bool none = results.empty();
+    results_.show(std::move(results));
+    gtk_stack_set_visible_child_name(stack_, none ? "no-results" : "results");
 }
 
 void ExplorePage::showCategory(const std::string& name) {

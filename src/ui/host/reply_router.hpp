@@ -25,7 +25,8 @@ class ReplyReceiver {
 public:
     virtual ~ReplyReceiver() = default;
 
-    virtual void showResults(RequestTokens::Token, const std::vector<SearchResult>&) {}
+    // Taken whole: a search may bring tens of thousands, which are not copied.
+    virtual void showResults(RequestTokens::Token, std::vector<SearchResult>) {}
     virtual void showDetails(RequestTokens::Token, const Package&) {}
     virtual void showInstalled(RequestTokens::Token, const std::vector<InstalledPackage>&) {}
     virtual void showEntryDuplicates(RequestTokens::Token, const std::vector<EntryDuplicate>&) {}

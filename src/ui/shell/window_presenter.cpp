@@ -4,11 +4,16 @@
 
 #include <glib/gi18n.h>
 
+#include <chrono>
+
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
+#include "base/startup_marks.hpp"
+#include "ui/rules/listing_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/shell/licence_prompt.hpp"
 #include "ui/shell/window.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
 
@@ -20,6 +25,12 @@ std::string completionToast(const OperationView& view) {
     if (view.Error.empty()) return _("Operation failed");
     // Translators: %s is the error the daemon gave.
     return printfText(_("Operation failed: %s"), view.Error.c_str());
+}
+
+// What the scale benchmark waits for: a list shown and drawn.
+void markWhenDrawn(Window& window, const char* mark) {
+    if (marksWanted())
+        whenDrawn(GTK_WIDGET(window.gtkWindow()), std::chrono::milliseconds(0), [mark] { markMoment(mark); });
 }
 
 }  // namespace
@@ -50,8 +61,12 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
-    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) {
-        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, results); });
+    // On the caller's thread, not the window's: a list of thousands frees
+    // what its cards never read before it is handed over.
+    for (auto& result : results) keepForListing(result);
+    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
+        // At most one page takes a tagged answer, so it may have the list itself.
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(results)); });
     });
 }
 
@@ -75,12 +90,14 @@ void WindowPresenter::UpdatesAvailable(Scope, std::uint32_t) {
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
     post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showInstalled(tag, packages); });
+        markWhenDrawn(w, "installed-drawn");
     });
 }
 
 void WindowPresenter::ShowUpdates(std::vector<UpdateInfo> updates) {
     post([tag = ReplyTag::current(), updates = std::move(updates)](Window& w) {
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showUpdates(tag, updates); });
+        markWhenDrawn(w, "updates-drawn");
     });
 }
 

@@ -3,13 +3,18 @@
 #include <adwaita.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
+#include "base/main_loop.hpp"
 #include "base/signal.hpp"
+#include "base/startup_marks.hpp"
 #include "ui/rules/install_rules.hpp"
-#include "ui/widgets/package_card.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/lazy_list.hpp"
+#include "ui/widgets/package_card.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
 
@@ -21,6 +26,8 @@ namespace {
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
+// Lists longer than this are freed on a worker thread.
+constexpr std::size_t FreedInBackground = 1000;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
 constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
@@ -32,15 +39,19 @@ gboolean onFillTick(GtkWidget*, GdkFrameClock*, gpointer data) {
 }  // namespace
 
 CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onActivated)
-    : host_(host), onActivated_(std::move(onActivated)), headings_(gtk_string_list_new(nullptr)) {
+    : host_(host), onActivated_(std::move(onActivated)), headings_(lazy_list_new([this](guint position) {
+          return G_OBJECT(
+              gtk_string_object_new(position < results_.size() ? rowHeading(results_[position]).c_str() : ""));
+      })) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-    connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
-                      bind(GTK_LIST_ITEM(item));
-                  }));
-    // A card holds closures over its result: it goes with its place in the list.
-    connectSignal(factory, "unbind", [](GtkSignalListItemFactory*, GObject* item) {
-        gtk_list_item_set_child(GTK_LIST_ITEM(item), nullptr);
+    // A card is built once for its place in the grid and filled again with
+    // each hit scrolled to that place: scrolling builds no widgets but a
+    // card's picture and buttons.
+    connectSignal(factory, "setup", [](GtkSignalListItemFactory*, GObject* item) {
+        gtk_list_item_set_child(GTK_LIST_ITEM(item), newPackageCard());
     });
+    connectSignal(factory, "bind",
+                  alive_.guard([this](GtkSignalListItemFactory*, GObject* item) { bind(GTK_LIST_ITEM(item)); }));
     g_object_ref(headings_);
     grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
                                             factory));
@@ -66,18 +77,31 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
 }
 
 CardGrid::~CardGrid() {
+    // The grid view may outlive this object: it must ask for no more headings.
+    lazy_list_splice(headings_, 0, g_list_model_get_n_items(G_LIST_MODEL(headings_)), 0);
     g_object_unref(headings_);
 }
 
 void CardGrid::show(std::vector<SearchResult> results) {
-    results_ = std::move(results);
+    // Freeing a long list is many small frees: a worker does it, not a frame.
+    if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
+        runInBackground([old = std::move(old)] {});
+    }
     auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
     splice(0, old, 0, std::min<std::size_t>(results_.size(), FillStep));
     // Its first screenful goes alone into the next frame.
     firstFrame_ = true;
     // A new list starts at its top.
     if (!results_.empty()) gtk_grid_view_scroll_to(grid_, 0, GTK_LIST_SCROLL_NONE, nullptr);
-    if (fillTick_ != 0 || g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) return;
+    // What the scale benchmark waits for: the first screenful on screen.
+    if (marksWanted() && !results_.empty()) {
+        whenDrawn(scroller_, std::chrono::milliseconds(0), [] { markMoment("cards-drawn"); });
+    }
+    if (fillTick_ != 0) return;
+    if (g_list_model_get_n_items(G_LIST_MODEL(headings_)) == results_.size()) {
+        if (!results_.empty()) markMoment("cards-complete");
+        return;
+    }
     // The rest a step a frame, while the grid is on screen.
     auto* fill = new std::function<bool()>(alive_.guard([this] { return fillMore(); }));
     fillTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(grid_), onFillTick, fill,
@@ -91,18 +115,12 @@ bool CardGrid::fillMore() {
     splice(shown, 0, shown, next);
     if (next < results_.size()) return true;
     fillTick_ = 0;
+    markMoment("cards-complete");
     return false;
 }
 
 void CardGrid::splice(guint position, guint removed, std::size_t first, std::size_t last) {
-    std::vector<std::string> headings;
-    headings.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) headings.push_back(rowHeading(results_[i]));
-    std::vector<const char*> texts;
-    texts.reserve(headings.size() + 1);
-    for (const auto& heading : headings) texts.push_back(heading.c_str());
-    texts.push_back(nullptr);
-    gtk_string_list_splice(headings_, position, removed, texts.data());
+    lazy_list_splice(headings_, position, removed, static_cast<guint>(last - first));
 }
 
 void CardGrid::applyOperation(const OperationView& op) {
@@ -112,16 +130,19 @@ void CardGrid::applyOperation(const OperationView& op) {
         auto [after, refers] = resultAfterOp(results_[i], op);
         if (!refers || after == results_[i]) continue;
         results_[i] = std::move(after);
-        // Replacing the item rebinds it: its card is built again.
+        // Replacing the item rebinds it: its card is filled again.
         if (i < shown) splice(static_cast<guint>(i), 1, i, i + 1);
     }
 }
 
 void CardGrid::bind(GtkListItem* item) {
     guint position = gtk_list_item_get_position(item);
+    GtkWidget* card = gtk_list_item_get_child(item);
+    // The grid and the list out of step: no hit for this place.
+    gtk_widget_set_visible(card, position < results_.size());
     if (position >= results_.size()) return;
     const SearchResult& result = results_[position];
-    gtk_list_item_set_child(item, buildPackageCard(host_, result));
+    fillPackageCard(card, host_, result);
     // The card is what a person picks, so it goes by the name they read on it.
     gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
 }

@@ -2,10 +2,11 @@
 
 // A scrolled grid of package cards (search results, a category's apps) and
 // the results behind it, card index = list index. The grid is a recycling
-// grid view over one heading per result: only the cards near what is in
-// sight exist (some 130 around it), built when they come near, so a list of
-// thousands costs what a few screenfuls do. A new list fills in a screenful
-// a frame, so that no frame builds all of those. Main thread only.
+// grid view over a list of positions whose items (a result's heading) are
+// made when asked for: only the cards near what is in sight exist (some 130
+// around it), built when they come near, and no object stands for the rest,
+// so a list of thousands costs what a few screenfuls do. A new list fills in
+// a screenful a frame, so that no frame builds all of those. Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -15,6 +16,7 @@
 #include "base/alive.hpp"
 #include "core/domain.hpp"
 #include "storeapi/records.hpp"
+#include "ui/widgets/lazy_list.hpp"
 
 namespace store::ui {
 
@@ -50,8 +52,8 @@ private:
 
     PageHost& host_;
     std::function<void(const SearchResult&)> onActivated_;
-    // One heading per result: what the grid view counts and names cards by.
-    GtkStringList* headings_;
+    // The results' positions shown so far; an item is a result's heading.
+    LazyList* headings_;
     GtkGridView* grid_;
     GtkWidget* scroller_;
     std::vector<SearchResult> results_;

@@ -16,6 +16,11 @@ inline constexpr int CardGap = 18;
 // Icon, heading, summary, buttons and status of a hit under its hero picture.
 GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result);
 
+// A card without a hit, and a card of either kind filled with another hit:
+// a grid keeps its cards and fills them with the hits that come into sight.
+GtkWidget* newPackageCard();
+void fillPackageCard(GtkWidget* card, PageHost& host, const SearchResult& result);
+
 // The picture area of a card: the first screenshot, else a large icon.
 GtkWidget* buildCardHero(PageHost& host, const SearchResult& result);
 

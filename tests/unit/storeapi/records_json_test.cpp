@@ -224,6 +224,9 @@ TEST(ReadJSON, AMemberOfTheWrongTypeFailsTheWholeReply) {
          R"(member "backend.nix.keep_history_days": expected integer, got boolean)"},
         {decodeAs<DaemonSettings>(), R"([])", "expected object, got array"},
         {decodeAs<std::vector<std::string>>(), R"([1])", R"(member "[0]": expected string, got number)"},
+        // Lists are read an element at a time: the first that does not read is named.
+        {decodeAs<std::vector<SearchResult>>(), R"([{"id":"a"},{"id":7},{"id":8}])",
+         R"(member "[1].id": expected string, got number)"},
     };
     for (const auto& c : cases) {
         auto result = c.decode(c.text);
