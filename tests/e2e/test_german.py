@@ -11,7 +11,7 @@ from system_view import dialog, press_row, row
 from test_app_actions import addon_button, resize, scroll_into_sight
 from test_desktop import inhibits, notifications
 from test_explore import open_cell, search as explore_search
-from test_library import HOLLOWTIDE_FAILURE, seed
+from test_library import HOLLOWTIDE_FAILURE, rows_through, seed
 from test_preferences import activate_by_keyboard
 from test_start import paint_flatpakref
 from test_pseudo_locale import beyond_the_window
@@ -130,6 +130,8 @@ def the_library_counts_in_german_and_keeps_the_daemons_error_text(s):
     shots(s, window, "library")
     resize(s, window, 1100)
 
+    # The installed apps come last, in name order: Tidewater at the list's end.
+    rows_through(s, window, lambda row: None)
     installed = s.wait(lambda: rows_with(window, "Tidewater", "Deinstallieren"), "the Tidewater row")[0]
     installed.find("button", "Deinstallieren").click()
     question = window.find("alert", re.compile("^Tidewater deinstallieren\\?$"))
