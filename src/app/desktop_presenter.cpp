@@ -12,6 +12,7 @@ void DesktopPresenter::withSession(std::function<void(WorkSession&)> fn) const {
 }
 
 void DesktopPresenter::OperationStarted(OperationView view) {
+    names_.keep(view.PackageID);
     window_->OperationStarted(view);
     withSession([view = std::move(view)](WorkSession& session) { session.started(view); });
 }

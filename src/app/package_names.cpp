@@ -3,15 +3,29 @@
 namespace store::app {
 
 void PackageNames::remember(const std::string& key, const std::string& name) {
-    if (!key.empty() && !name.empty()) names_[key] = name;
+    if (key.empty() || name.empty()) return;
+    names_[key] = name;
+    // Newer than what the list said.
+    if (auto listed = listed_.find(key); listed != listed_.end()) listed->second = name;
 }
 
 void PackageNames::learn(const std::vector<SearchResult>& results) {
-    std::lock_guard guard(mu_);
+    std::unordered_map<std::string, std::string> listed;
+    listed.reserve(results.size());
+    auto add = [&listed](const std::string& key, const std::string& name) {
+        if (!key.empty() && !name.empty()) listed[key] = name;
+    };
     for (const auto& result : results) {
-        remember(result.ID, result.Name);
-        for (const auto& source : result.Sources) remember(source.Ref, result.Name);
+        add(result.ID, result.Name);
+        for (const auto& source : result.Sources) add(source.Ref, result.Name);
     }
+    std::lock_guard guard(mu_);
+    listed_.swap(listed);
+}
+
+void PackageNames::keep(const std::string& idOrRef) {
+    std::lock_guard guard(mu_);
+    if (auto listed = listed_.find(idOrRef); listed != listed_.end()) names_[idOrRef] = listed->second;
 }
 
 void PackageNames::learn(const Package& package) {
@@ -37,6 +51,7 @@ void PackageNames::learn(const std::vector<UpdateInfo>& updates) {
 
 std::string PackageNames::nameOf(const std::string& idOrRef) const {
     std::lock_guard guard(mu_);
+    if (auto listed = listed_.find(idOrRef); listed != listed_.end()) return listed->second;
     auto found = names_.find(idOrRef);
     return found == names_.end() ? "" : found->second;
 }

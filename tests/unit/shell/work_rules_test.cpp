@@ -166,5 +166,30 @@ TEST(PackageNames, NamesByIDAndRefAndCountsByScope) {
     EXPECT_EQ(names.updateCount("system"), 0);
 }
 
+TEST(PackageNames, OnlyTheLatestListIsKnownBesideWhatAnOperationKept) {
+    auto listOf = [](std::string id, std::string name) {
+        SearchResult result;
+        result.ID = std::move(id);
+        result.Name = std::move(name);
+        return std::vector<SearchResult>{result};
+    };
+    PackageNames names;
+    names.learn(listOf("tidewater", "Tidewater"));
+    names.learn(listOf("inkwell", "Inkwell"));
+    names.keep("inkwell");
+    names.learn(listOf("pinegrain", "Pinegrain"));
+    EXPECT_EQ(names.nameOf("tidewater"), "") << "an earlier list's names are forgotten";
+    EXPECT_EQ(names.nameOf("inkwell"), "Inkwell") << "an operation's package keeps its name";
+    EXPECT_EQ(names.nameOf("pinegrain"), "Pinegrain");
+
+    Package renamed;
+    renamed.ID = "pinegrain";
+    renamed.Name = "Pinegrain Studio";
+    names.learn(renamed);
+    EXPECT_EQ(names.nameOf("pinegrain"), "Pinegrain Studio") << "a page shown after the list wins";
+    names.learn(listOf("pinegrain", "Pinegrain"));
+    EXPECT_EQ(names.nameOf("pinegrain"), "Pinegrain") << "a list shown after the page wins";
+}
+
 }  // namespace
 }  // namespace store::app
