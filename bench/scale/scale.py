@@ -203,7 +203,6 @@ def measure_library_steps(session, window, marks, row):
     session.press("<Control>f")
     entry = window.find("entry", "Search your library...", timeout=60)
     session.wait(lambda: entry.focused, "the keyboard focus in the library's filter")
-    sort = window.find("toggle button", "Sort", timeout=60)
     began = time.monotonic()
     for key in ["l", "u", "m", "BackSpace", "BackSpace", "BackSpace"]:
         session.press(key)
@@ -212,6 +211,9 @@ def measure_library_steps(session, window, marks, row):
     row["filter_stall"] = marks.longest_stall(began, settled)
     # Sorting by size through the Sort menu, from the keyboard as the end-to-end tests pick it.
     session.press("Escape")
+    # The installed apps' heading is a row of the list, below the 300 updates:
+    # scrolled to as a person would.
+    sort = session.scroll_to(window.find("list"), "toggle button", "Sort", timeout=120)
     sort.click()
     # The popover is the menu button's: looking there spares a walk over every row.
     menu = harness.Node(sort.accessible.parent)
