@@ -82,6 +82,12 @@ void writePng(const std::string& path, int width) {
     g_bytes_unref(bytes);
 }
 
+// The address of a PNG written as name in dir, width pixels wide.
+std::string pngAddress(const TempDir& dir, const std::string& name, int width) {
+    writePng(dir.file(name), width);
+    return "file://" + dir.file(name);
+}
+
 SearchResult hit() {
     SearchResult r;
     r.ID = "org.example.Writer";
@@ -199,10 +205,8 @@ TEST_F(PackageCardTest, ButtonsAndStatus) {
 TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
     auto dir = TempDir::create();
     ASSERT_TRUE(dir);
-    const std::string big = "file://" + dir->file("big.png");
-    const std::string small = "file://" + dir->file("small.png");
-    writePng(dir->file("big.png"), 8);
-    writePng(dir->file("small.png"), 2);
+    const std::string big = pngAddress(*dir, "big.png", 8);
+    const std::string small = pngAddress(*dir, "small.png", 2);
     struct Case {
         const char* name;
         std::vector<Screenshot> shots;
@@ -292,10 +296,8 @@ TEST_F(PackageCardTest, ACardFilledAgainShowsItsNewHitAlone) {
 TEST_F(PackageCardTest, ARefilledCardNeverShowsThePreviousHitsPicture) {
     auto dir = TempDir::create();
     ASSERT_TRUE(dir);
-    const std::string previous = "file://" + dir->file("previous.png");
-    const std::string next = "file://" + dir->file("next.png");
-    writePng(dir->file("previous.png"), 8);
-    writePng(dir->file("next.png"), 2);
+    const std::string previous = pngAddress(*dir, "previous.png", 8);
+    const std::string next = pngAddress(*dir, "next.png", 2);
     auto withShot = [](const std::string& address) {
         SearchResult r = hit();
         r.AppStream = AppStream{.Screenshots = {{.URL = address}}};
@@ -318,10 +320,9 @@ TEST_F(PackageCardTest, ARefilledCardNeverShowsThePreviousHitsPicture) {
         ui::fillPackageCard(refilled, *window, c.next);
         // Files are decoded one at a time in the order asked: once a later
         // one is shown, both of the card's have been answered.
-        std::string probeFile = dir->file("probe" + std::to_string(++probes) + ".png");
-        writePng(probeFile, 1);
         GtkWidget* probe = g_object_ref_sink(gtk_picture_new());
-        window->icons().ApplyPicture(GTK_PICTURE(probe), "file://" + probeFile);
+        window->icons().ApplyPicture(GTK_PICTURE(probe),
+                                     pngAddress(*dir, "probe" + std::to_string(++probes) + ".png", 1));
         ASSERT_TRUE(runUntil([probe] { return gtk_picture_get_paintable(GTK_PICTURE(probe)) != nullptr; }));
         g_object_unref(probe);
         GdkPaintable* shownImage = gtk_picture_get_paintable(GTK_PICTURE(findOfType(refilled, GTK_TYPE_PICTURE)));
