@@ -138,6 +138,43 @@ TEST_F(IconCacheTest, ApplyShowsIconNamesAtOnceAndFilesOnceDecoded) {
     EXPECT_EQ(imageIconName(gone.get()), "package-x-generic-symbolic");
 }
 
+// The width of the image an image widget shows; 0 for none.
+int imageWidth(GtkImage* image) {
+    GdkPaintable* paintable = gtk_image_get_paintable(image);
+    return paintable != nullptr ? gdk_paintable_get_intrinsic_width(paintable) : 0;
+}
+
+// An image shown smaller than its file gets it scaled to the size it is shown
+// at, off the main thread, so no frame scales it again; one file shown at two
+// sizes is scaled for each, from disk as after a download.
+TEST_F(IconCacheTest, AnImageGetsItsFileAtTheSizeItIsShown) {
+    IconCache cache = quickCache();
+    std::string local = (dir / "large.png").string();
+    writeFile(local, pngBytes(64));
+    server->serve("/large.png", {{.body = pngBytes(64)}});
+    struct Case {
+        const char* name;
+        int pixelSize;  // -1: none set
+        int width;
+    };
+    const Case cases[] = {{"smaller", 16, 16},
+                          {"another size of the same file", 40, 40},
+                          {"larger than the file", 100, 64},
+                          {"no size", -1, 64}};
+    std::vector<GObjectPtr<GtkImage>> shown;  // each kept on screen, as in a grid
+    for (const std::string& source : {"file://" + local, server->url("/large.png")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " from " + source);
+            auto image = ownedWidget<GtkImage>(gtk_image_new());
+            gtk_image_set_pixel_size(image.get(), c.pixelSize);
+            cache.Apply(image.get(), source, "package-x-generic-symbolic");
+            ASSERT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
+            EXPECT_EQ(imageWidth(image.get()), c.width);
+            shown.push_back(std::move(image));
+        }
+    }
+}
+
 TEST_F(IconCacheTest, ApplyShowsTheFallbackUntilTheDownloadEnds) {
     IconCache cache = quickCache();
     server->serve("/icon.png", {{.body = png, .delay = 200ms}});

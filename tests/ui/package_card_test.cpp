@@ -42,10 +42,22 @@ private:
     std::vector<GtkWidget*> cards_;
 };
 
+// The children a person sees: a card keeps hidden the parts its hit lacks.
 std::vector<GtkWidget*> children(GtkWidget* box) {
     std::vector<GtkWidget*> out;
-    for (GtkWidget* c = gtk_widget_get_first_child(box); c; c = gtk_widget_get_next_sibling(c)) out.push_back(c);
+    for (GtkWidget* c = gtk_widget_get_first_child(box); c; c = gtk_widget_get_next_sibling(c)) {
+        if (gtk_widget_get_visible(c)) out.push_back(c);
+    }
     return out;
+}
+
+// The first shown widget of type below root, depth first.
+GtkWidget* shownOfType(GtkWidget* root, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+    for (GtkWidget* child : children(root)) {
+        if (GtkWidget* found = shownOfType(child, type)) return found;
+    }
+    return nullptr;
 }
 
 std::string iconName(GtkWidget* image) {
@@ -68,6 +80,12 @@ void writePng(const std::string& path, int width) {
     gdk_texture_save_to_png(texture, path.c_str());
     g_object_unref(texture);
     g_bytes_unref(bytes);
+}
+
+// The address of a PNG written as name in dir, width pixels wide.
+std::string pngAddress(const TempDir& dir, const std::string& name, int width) {
+    writePng(dir.file(name), width);
+    return "file://" + dir.file(name);
 }
 
 SearchResult hit() {
@@ -187,10 +205,8 @@ TEST_F(PackageCardTest, ButtonsAndStatus) {
 TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
     auto dir = TempDir::create();
     ASSERT_TRUE(dir);
-    const std::string big = "file://" + dir->file("big.png");
-    const std::string small = "file://" + dir->file("small.png");
-    writePng(dir->file("big.png"), 8);
-    writePng(dir->file("small.png"), 2);
+    const std::string big = pngAddress(*dir, "big.png", 8);
+    const std::string small = pngAddress(*dir, "small.png", 2);
     struct Case {
         const char* name;
         std::vector<Screenshot> shots;
@@ -205,14 +221,13 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
         SCOPED_TRACE(c.name);
         SearchResult r = hit();
         r.AppStream = AppStream{.Screenshots = c.shots};
-        GtkWidget* hero = ui::buildCardHero(*window, r);
-        g_object_ref_sink(hero);
+        GtkWidget* hero = children(card(r))[0];
         int width = 0, height = 0;
         gtk_widget_get_size_request(hero, &width, &height);
         EXPECT_EQ(width, 280);
         EXPECT_EQ(height, 160);
-        GtkWidget* picture = findOfType(hero, GTK_TYPE_PICTURE);
-        GtkWidget* image = findOfType(hero, GTK_TYPE_IMAGE);
+        GtkWidget* picture = shownOfType(hero, GTK_TYPE_PICTURE);
+        GtkWidget* image = shownOfType(hero, GTK_TYPE_IMAGE);
         if (c.picture == 0) {
             EXPECT_EQ(picture, nullptr);
             ASSERT_NE(image, nullptr);
@@ -224,7 +239,6 @@ TEST_F(PackageCardTest, HeroShowsTheFirstScreenshotElseALargeIcon) {
             EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(picture)), GTK_CONTENT_FIT_COVER);
             EXPECT_EQ(shownWidth(picture), c.picture);
         }
-        g_object_unref(hero);
     }
 }
 
@@ -238,12 +252,15 @@ std::vector<std::string> shown(GtkWidget* card) {
     for (GtkWidget* button : children(row[2])) {
         const char* tooltip = gtk_widget_get_tooltip_text(button);
         out.emplace_back(GTK_IS_LABEL(button) ? gtk_label_get_label(GTK_LABEL(button)) : tooltip ? tooltip : "");
+        for (const char* look : {"accent", "dim-label"}) {
+            if (gtk_widget_has_css_class(button, look)) out.emplace_back(look);
+        }
     }
     GtkWidget* hero = children(card)[0];
-    GtkWidget* heroIcon = findOfType(hero, GTK_TYPE_IMAGE);
-    out.push_back(findOfType(hero, GTK_TYPE_PICTURE) != nullptr ? "picture"
-                  : heroIcon != nullptr                         ? "icon " + iconName(heroIcon)
-                                                                : "empty");
+    GtkWidget* heroIcon = shownOfType(hero, GTK_TYPE_IMAGE);
+    out.push_back(shownOfType(hero, GTK_TYPE_PICTURE) != nullptr ? "picture"
+                  : heroIcon != nullptr                          ? "icon " + iconName(heroIcon)
+                                                                 : "empty");
     return out;
 }
 
@@ -273,12 +290,52 @@ TEST_F(PackageCardTest, ACardFilledAgainShowsItsNewHitAlone) {
     }
 }
 
+// A card filled again while its previous hit's picture is still being decoded
+// never shows that picture: not instead of the new hit's, nor where the new
+// hit has none or cannot get its own.
+TEST_F(PackageCardTest, ARefilledCardNeverShowsThePreviousHitsPicture) {
+    auto dir = TempDir::create();
+    ASSERT_TRUE(dir);
+    const std::string previous = pngAddress(*dir, "previous.png", 8);
+    const std::string next = pngAddress(*dir, "next.png", 2);
+    auto withShot = [](const std::string& address) {
+        SearchResult r = hit();
+        r.AppStream = AppStream{.Screenshots = {{.URL = address}}};
+        return r;
+    };
+    struct Case {
+        const char* name;
+        SearchResult next;
+        int width;  // of the picture shown in the end; 0 for none
+    };
+    const Case cases[] = {
+        {"another picture", withShot(next), 2},
+        {"no picture", hit(), 0},
+        {"a picture that cannot be had", withShot("file://" + dir->file("missing.png")), 0},
+    };
+    int probes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GtkWidget* refilled = card(withShot(previous));
+        ui::fillPackageCard(refilled, *window, c.next);
+        // Files are decoded one at a time in the order asked: once a later
+        // one is shown, both of the card's have been answered.
+        GtkWidget* probe = g_object_ref_sink(gtk_picture_new());
+        window->icons().ApplyPicture(GTK_PICTURE(probe),
+                                     pngAddress(*dir, "probe" + std::to_string(++probes) + ".png", 1));
+        ASSERT_TRUE(runUntil([probe] { return gtk_picture_get_paintable(GTK_PICTURE(probe)) != nullptr; }));
+        g_object_unref(probe);
+        GdkPaintable* shownImage = gtk_picture_get_paintable(GTK_PICTURE(findOfType(refilled, GTK_TYPE_PICTURE)));
+        EXPECT_EQ(shownImage != nullptr ? gdk_paintable_get_intrinsic_width(shownImage) : 0, c.width);
+    }
+}
+
 TEST_F(PackageCardTest, MissingIconsUseTheFallback) {
     SearchResult r = hit();
     r.IconURLs.clear();
     GtkWidget* box = card(r);
     EXPECT_EQ(iconName(children(children(box)[1])[0]), "application-x-executable-symbolic");
-    EXPECT_EQ(iconName(findOfType(children(box)[0], GTK_TYPE_IMAGE)), "application-x-executable-symbolic");
+    EXPECT_EQ(iconName(shownOfType(children(box)[0], GTK_TYPE_IMAGE)), "application-x-executable-symbolic");
 }
 
 // Cards in a grid are as wide as each other, whatever their texts.

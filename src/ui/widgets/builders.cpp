@@ -40,18 +40,26 @@ GtkWidget* flatIconButton(const char* icon, const std::string& tooltip) {
     return button;
 }
 
-GtkWidget* donationButton(GtkWindow* window, const std::string& address) {
+GtkWidget* donationButton(std::function<void()> onClick) {
     GtkWidget* button = flatIconButton("emblem-favorite-symbolic", _("Support This Application"));
     gtk_widget_add_css_class(button, "circular");
     gtk_widget_add_css_class(button, "suggested-action");
-    connectSignal(button, "clicked", [window, address](GtkButton*) { launchURL(window, address); });
+    connectSignal(button, "clicked", [onClick = std::move(onClick)](GtkButton*) { onClick(); });
     return button;
 }
 
-GtkWidget* addonButton(int count, std::function<void()> onClick) {
+GtkWidget* donationButton(GtkWindow* window, const std::string& address) {
+    return donationButton([window, address] { launchURL(window, address); });
+}
+
+void setAddonCount(GtkWidget* button, int count) {
     // Translators: %d is the count of the app's add-ons.
-    std::string tooltip = printfText(_("Manage Add-Ons (%d)"), count);
-    GtkWidget* button = flatIconButton("application-x-addon-symbolic", tooltip.c_str());
+    setTooltipAndName(button, printfText(_("Manage Add-Ons (%d)"), count).c_str());
+}
+
+GtkWidget* addonButton(int count, std::function<void()> onClick) {
+    GtkWidget* button = flatIconButton("application-x-addon-symbolic", "");
+    setAddonCount(button, count);
     if (onClick) {
         connectSignal(button, "clicked", [onClick = std::move(onClick)](GtkButton*) { onClick(); });
     } else {

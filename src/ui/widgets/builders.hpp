@@ -46,10 +46,14 @@ GtkWidget* flatIconButton(const char* icon, const std::string& tooltip);
 
 // A flat round button that opens the donation address: donationButton(window, "https://example.org/give").
 GtkWidget* donationButton(GtkWindow* window, const std::string& address);
+// The same button, calling onClick instead: a recycled card opens its current hit's address.
+GtkWidget* donationButton(std::function<void()> onClick);
 
 // Opens the add-ons of a package; without onClick the button is insensitive:
 // addonButton(3, open) reads "Manage Add-Ons (3)".
 GtkWidget* addonButton(int count, std::function<void()> onClick);
+// Names an add-on button by another count, as a recycled card does.
+void setAddonCount(GtkWidget* button, int count);
 
 // The icon of a package that has none of its own.
 inline constexpr const char* FallbackAppIcon = "application-x-executable-symbolic";

@@ -1,5 +1,7 @@
 #include "ui/widgets/icon_cache.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -50,15 +52,51 @@ Texture decode(const std::string& path) {
     return Texture::adopt(gdk_texture_new_from_filename(path.c_str(), nullptr));
 }
 
-// An image and the file it came from; no texture when none could be had.
+// The texture at most size pixels wide and high (0: as decoded), scaled
+// with its pixels in the layout a frame draws from. An icon shown smaller
+// than its file is then copied as it is in every frame, not scaled again.
+Texture scaled(Texture texture, int size) {
+    int width = gdk_texture_get_width(texture.get());
+    int height = gdk_texture_get_height(texture.get());
+    if (size <= 0 || (width <= size && height <= size)) return texture;
+    double scale = static_cast<double>(size) / std::max(width, height);
+    int toWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
+    int toHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+
+    cairo_surface_t* from = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    gdk_texture_download(texture.get(), cairo_image_surface_get_data(from),
+                         static_cast<gsize>(cairo_image_surface_get_stride(from)));
+    cairo_surface_mark_dirty(from);
+    cairo_surface_t* to = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, toWidth, toHeight);
+    cairo_t* cr = cairo_create(to);
+    cairo_scale(cr, static_cast<double>(toWidth) / width, static_cast<double>(toHeight) / height);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(from);
+    cairo_surface_flush(to);
+    int stride = cairo_image_surface_get_stride(to);
+    // The bytes keep the surface, which owns them.
+    GBytes* bytes = g_bytes_new_with_free_func(cairo_image_surface_get_data(to),
+                                               static_cast<gsize>(stride) * static_cast<gsize>(toHeight),
+                                               reinterpret_cast<GDestroyNotify>(cairo_surface_destroy), to);
+    Texture small = Texture::adopt(gdk_memory_texture_new(toWidth, toHeight, GDK_MEMORY_DEFAULT, bytes, stride));
+    g_bytes_unref(bytes);
+    return small;
+}
+
+// An image, the file it came from and the size it was scaled to; no texture
+// when none could be had.
 struct Decoded {
     std::string path;
+    int size = 0;
     Texture texture;
 };
 
-Decoded decodeFirst(const std::vector<std::string>& paths) {
+Decoded decodeFirst(const std::vector<std::string>& paths, int size) {
     for (const auto& path : paths) {
-        if (Texture texture = decode(path)) return {path, std::move(texture)};
+        if (Texture texture = decode(path)) return {path, size, scaled(std::move(texture), size)};
     }
     return {};
 }
@@ -85,6 +123,7 @@ bool isLatest(gpointer widget, std::uintptr_t request) {
 // while it lives; a download also keeps it alive (held) until its answer has
 // been delivered, a decode does not.
 struct Waiter {
+    int size = 0;  // pixels the image is shown at, if known
     bool hasWidget = false;
     GObjectWeak<GObject> widget;
     GObjectPtr<GObject> held;
@@ -147,11 +186,11 @@ struct IconCacheState {
     std::mutex mu;
     std::map<std::string, std::vector<Waiter>> images;
     std::map<std::string, std::vector<Waiter>> pictures;
-    // Textures still shown somewhere, by file: a file asked for again while
+    // Textures still shown somewhere, by file and size: a file asked for again while
     // on screen (the app page redrawn by its details reply) is shown at once
     // instead of after a flash of the fallback. Weak, so it keeps no image
     // alive. Main thread only.
-    std::map<std::string, GObjectWeak<GdkTexture>> shown;
+    std::map<std::pair<std::string, int>, GObjectWeak<GdkTexture>> shown;
 };
 
 namespace {
@@ -159,16 +198,16 @@ namespace {
 using WaiterMap = std::map<std::string, std::vector<Waiter>> IconCacheState::*;
 using State = std::shared_ptr<IconCacheState>;
 
-// The texture of path while something still shows it; main thread only.
-Texture stillShown(IconCacheState& state, const std::string& path) {
-    auto found = state.shown.find(path);
+// The texture of path at size while something still shows it; main thread only.
+Texture stillShown(IconCacheState& state, const std::string& path, int size) {
+    auto found = state.shown.find({path, size});
     return found != state.shown.end() ? found->second.get() : Texture();
 }
 
 void remember(IconCacheState& state, const Decoded& decoded) {
     constexpr std::size_t SweepAbove = 256;
     if (!decoded.texture) return;
-    state.shown[decoded.path] = GObjectWeak<GdkTexture>(decoded.texture.get());
+    state.shown[{decoded.path, decoded.size}] = GObjectWeak<GdkTexture>(decoded.texture.get());
     if (state.shown.size() <= SweepAbove) return;
     std::erase_if(state.shown, [](const auto& entry) { return !entry.second.get(); });
 }
@@ -176,10 +215,11 @@ void remember(IconCacheState& state, const Decoded& decoded) {
 // Decodes the first of paths that is an image, then answers the waiter. A
 // file still on screen needs no decoding and is answered at once.
 void decodeFor(const State& state, Waiter waiter, std::vector<std::string> paths) {
-    if (Texture texture = stillShown(*state, paths.front())) return answer(waiter, texture.get());
+    int size = waiter.size;
+    if (Texture texture = stillShown(*state, paths.front(), size)) return answer(waiter, texture.get());
     auto box = std::make_shared<Waiter>(std::move(waiter));
-    decodes().run([state, box = std::move(box), paths = std::move(paths)]() mutable {
-        Decoded decoded = decodeFirst(paths);
+    decodes().run([state, box = std::move(box), paths = std::move(paths), size]() mutable {
+        Decoded decoded = decodeFirst(paths, size);
         // The waiter goes with the answer, so it is released on the main thread.
         postToMain([state = std::move(state), box = std::move(box), decoded = std::move(decoded)] {
             remember(*state, decoded);
@@ -220,14 +260,14 @@ void deliver(const State& state, WaiterMap kind, const std::string& address, Dec
 Decoded fetchForPictures(const IconCacheState& state, const std::string& source, const std::string& fallback) {
     std::string path = state.files.localPath(source);
     if (state.files.fetchWithRetries(source, path)) {
-        if (Decoded decoded = decodeFirst({path}); decoded.texture) return decoded;
+        if (Decoded decoded = decodeFirst({path}, 0); decoded.texture) return decoded;
     }
     if (fallback.empty() || fallback == source) return {};
-    if (std::string here = state.fileOf(fallback); !here.empty()) return decodeFirst({here});
+    if (std::string here = state.fileOf(fallback); !here.empty()) return decodeFirst({here}, 0);
     if (!isRemote(fallback)) return {};
     std::string fallbackPath = state.files.localPath(fallback);
     if (!state.files.fetchWithRetries(fallback, fallbackPath)) return {};
-    return decodeFirst({fallbackPath});
+    return decodeFirst({fallbackPath}, 0);
 }
 
 }  // namespace
@@ -247,6 +287,8 @@ const std::string& IconCache::dir() const {
 
 void IconCache::Apply(GtkImage* image, const std::string& source, const std::string& fallbackIcon) {
     Waiter waiter = waiterFor(image);
+    const int size = gtk_image_get_pixel_size(image) * gtk_widget_get_scale_factor(GTK_WIDGET(image));
+    waiter.size = size;
     if (source.empty()) return gtk_image_set_from_icon_name(image, iconNameOrNull(fallbackIcon));
     if (!isRemote(source)) return gtk_image_set_from_icon_name(image, source.c_str());
 
@@ -254,11 +296,12 @@ void IconCache::Apply(GtkImage* image, const std::string& source, const std::str
     if (std::string here = state_->fileOf(source); !here.empty()) return decodeFor(state_, std::move(waiter), {here});
     waiter.held = hold(image);
     if (!wait(*state_, &IconCacheState::images, source, std::move(waiter))) return;
-    downloads().run([state = state_, source] {
+    // Images waiting for one address are shown at the first one's size.
+    downloads().run([state = state_, source, size] {
         // The file may have come meanwhile, through another image.
         std::string path = state->files.localPath(source);
         Decoded decoded;
-        if (fileExists(path) || state->files.fetchWithRetries(source, path)) decoded = decodeFirst({path});
+        if (fileExists(path) || state->files.fetchWithRetries(source, path)) decoded = decodeFirst({path}, size);
         deliver(state, &IconCacheState::images, source, std::move(decoded));
     });
 }

@@ -3,6 +3,9 @@
 #include <adwaita.h>
 #include <glib/gi18n.h>
 
+#include <optional>
+#include <string>
+
 #include "ui/fetch/icon_address.hpp"
 #include "ui/host/page_host.hpp"
 #include "ui/rules/install_rules.hpp"
@@ -10,6 +13,7 @@
 #include "ui/widgets/addon_list.hpp"
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/icon_cache.hpp"
+#include "ui/widgets/launcher.hpp"
 
 namespace store::ui {
 
@@ -23,39 +27,24 @@ constexpr int HeroHeight = 160;
 constexpr int HeadingChars = 18;
 constexpr int SummaryChars = 22;
 
-GtkWidget* iconImage(PageHost& host, const Package& package, int pixelSize, int targetSize) {
-    GtkWidget* image = gtk_image_new();
-    gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
-    host.icons().Apply(GTK_IMAGE(image), PickURL(package.IconURLs, package.IconURL, targetSize), FallbackAppIcon);
-    return image;
-}
-
-GtkWidget* statusLabel(const SearchResult& result) {
-    // Cut rather than widen the card when a translation runs long.
-    GtkWidget* label = textLabel(result.Installed ? _("installed") : result.Backend,
-                                 {.classes = {"caption", result.Installed ? "accent" : "dim-label"}, .ellipsize = true});
-    gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
-    return label;
-}
-
-void addCardButtons(GtkBox* box, PageHost& host, const SearchResult& result) {
-    if (result.AppStream && !result.AppStream->DonationURL.empty()) {
-        gtk_box_append(box, donationButton(host.gtkWindow(), result.AppStream->DonationURL));
-    }
-    if (result.AddonCount > 0) {
-        auto open = host.alive().guard([&host, result] { openAddonsDialog(host, installedScope(result), result); });
-        gtk_box_append(box, addonButton(static_cast<int>(result.AddonCount), open));
-    }
-    gtk_box_append(box, statusLabel(result));
-}
-
-// What a card's fill changes; the rest of it stays as built.
+// What a card's fill changes; the rest of it stays as built. A card keeps
+// every part a hit may need and shows those this hit has: filling it again
+// creates and destroys no widget, so paging through a grid only lays out and
+// draws what changed.
 struct CardParts {
-    GtkWidget* hero;  // the inner clamp, around the picture or the large icon
+    GtkWidget* picture;      // the hero's first screenshot
+    GtkWidget* heroIconBox;  // the hero without screenshots: a large icon
+    GtkWidget* heroIcon;
     GtkWidget* icon;
     GtkWidget* heading;
     GtkWidget* summary;
-    GtkWidget* buttons;
+    GtkWidget* donate;
+    GtkWidget* addons;
+    GtkWidget* status;
+    // What the buttons act on: the hit shown now.
+    PageHost* host = nullptr;
+    std::string donationURL;
+    std::optional<SearchResult> withAddons;
 };
 
 constexpr char PartsKey[] = "store-card-parts";
@@ -74,51 +63,90 @@ GtkWidget* cardText(CardParts& parts) {
     return box;
 }
 
-// The two clamps that keep a hero's size; content goes in the inner one.
-GtkWidget* heroFrame(GtkWidget** inner) {
+// The two clamps that keep a hero's size, around the picture and the large icon.
+GtkWidget* heroFrame(CardParts& parts) {
     GtkWidget* outer = adw_clamp_new();
     adw_clamp_set_maximum_size(ADW_CLAMP(outer), HeroMaxWidth);
     adw_clamp_set_tightening_threshold(ADW_CLAMP(outer), HeroMaxWidth);
     gtk_widget_set_size_request(outer, HeroWidth, HeroHeight);
 
-    *inner = adw_clamp_new();
-    gtk_orientable_set_orientation(GTK_ORIENTABLE(*inner), GTK_ORIENTATION_VERTICAL);
-    adw_clamp_set_maximum_size(ADW_CLAMP(*inner), HeroHeight);
-    adw_clamp_set_tightening_threshold(ADW_CLAMP(*inner), HeroHeight);
-    adw_clamp_set_child(ADW_CLAMP(outer), *inner);
+    GtkWidget* inner = adw_clamp_new();
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(inner), GTK_ORIENTATION_VERTICAL);
+    adw_clamp_set_maximum_size(ADW_CLAMP(inner), HeroHeight);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(inner), HeroHeight);
+    adw_clamp_set_child(ADW_CLAMP(outer), inner);
+
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    adw_clamp_set_child(ADW_CLAMP(inner), content);
+    parts.picture = gtk_picture_new();
+    gtk_widget_set_size_request(parts.picture, HeroWidth, HeroHeight);
+    gtk_picture_set_can_shrink(GTK_PICTURE(parts.picture), TRUE);
+    gtk_picture_set_content_fit(GTK_PICTURE(parts.picture), GTK_CONTENT_FIT_COVER);
+    gtk_box_append(GTK_BOX(content), parts.picture);
+
+    parts.heroIconBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_size_request(parts.heroIconBox, HeroWidth, HeroHeight);
+    gtk_widget_add_css_class(parts.heroIconBox, "view");
+    parts.heroIcon = gtk_image_new();
+    gtk_image_set_pixel_size(GTK_IMAGE(parts.heroIcon), 72);
+    gtk_widget_set_halign(parts.heroIcon, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(parts.heroIcon, GTK_ALIGN_CENTER);
+    gtk_widget_set_vexpand(parts.heroIcon, TRUE);
+    gtk_box_append(GTK_BOX(parts.heroIconBox), parts.heroIcon);
+    gtk_box_append(GTK_BOX(content), parts.heroIconBox);
     return outer;
 }
 
-GtkWidget* heroContent(PageHost& host, const SearchResult& result) {
-    GtkWidget* content;
-    if (result.AppStream && !result.AppStream->Screenshots.empty()) {
-        const Screenshot& shot = result.AppStream->Screenshots.front();
-        content = gtk_picture_new();
-        gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
-        gtk_picture_set_can_shrink(GTK_PICTURE(content), TRUE);
-        gtk_picture_set_content_fit(GTK_PICTURE(content), GTK_CONTENT_FIT_COVER);
-        host.icons().ApplyPicture(GTK_PICTURE(content), shot.Thumbnail.empty() ? shot.URL : shot.Thumbnail);
-    } else {
-        content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_widget_set_size_request(content, HeroWidth, HeroHeight);
-        gtk_widget_add_css_class(content, "view");
-        GtkWidget* icon = iconImage(host, result, 72, 128);
-        gtk_widget_set_halign(icon, GTK_ALIGN_CENTER);
-        gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
-        gtk_widget_set_vexpand(icon, TRUE);
-        gtk_box_append(GTK_BOX(content), icon);
+void fillHero(CardParts& parts, PageHost& host, const SearchResult& result) {
+    bool shot = result.AppStream && !result.AppStream->Screenshots.empty();
+    gtk_widget_set_visible(parts.picture, shot);
+    gtk_widget_set_visible(parts.heroIconBox, !shot);
+    // The previous hit's picture must not show while this one's is decoded;
+    // asking for nothing also drops an answer still on its way.
+    gtk_picture_set_paintable(GTK_PICTURE(parts.picture), nullptr);
+    if (!shot) {
+        host.icons().ApplyPicture(GTK_PICTURE(parts.picture), "");
+        host.icons().Apply(GTK_IMAGE(parts.heroIcon), PickURL(result.IconURLs, result.IconURL, 128), FallbackAppIcon);
+        return;
     }
-    return content;
+    const Screenshot& first = result.AppStream->Screenshots.front();
+    host.icons().ApplyPicture(GTK_PICTURE(parts.picture), first.Thumbnail.empty() ? first.URL : first.Thumbnail);
+    // Nor its large icon, once a later hit has none.
+    host.icons().Apply(GTK_IMAGE(parts.heroIcon), "", FallbackAppIcon);
+}
+
+GtkWidget* cardButtons(CardParts& parts) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    parts.donate = donationButton([&parts] { launchURL(parts.host->gtkWindow(), parts.donationURL); });
+    parts.addons = addonButton(0, [&parts] {
+        if (parts.withAddons) openAddonsDialog(*parts.host, installedScope(*parts.withAddons), *parts.withAddons);
+    });
+    // Cut rather than widen the card when a translation runs long.
+    parts.status = textLabel("", {.classes = {"caption"}, .ellipsize = true});
+    gtk_widget_set_valign(parts.status, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(box), parts.donate);
+    gtk_box_append(GTK_BOX(box), parts.addons);
+    gtk_box_append(GTK_BOX(box), parts.status);
+    return box;
+}
+
+void fillButtons(CardParts& parts, const SearchResult& result) {
+    parts.donationURL = result.AppStream ? result.AppStream->DonationURL : "";
+    gtk_widget_set_visible(parts.donate, !parts.donationURL.empty());
+    if (result.AddonCount > 0) {
+        parts.withAddons = result;
+        setAddonCount(parts.addons, static_cast<int>(result.AddonCount));
+    } else {
+        parts.withAddons.reset();
+    }
+    gtk_widget_set_visible(parts.addons, result.AddonCount > 0);
+    gtk_label_set_text(GTK_LABEL(parts.status), result.Installed ? _("installed") : result.Backend.c_str());
+    gtk_widget_remove_css_class(parts.status, result.Installed ? "dim-label" : "accent");
+    gtk_widget_add_css_class(parts.status, result.Installed ? "accent" : "dim-label");
 }
 
 }  // namespace
-
-GtkWidget* buildCardHero(PageHost& host, const SearchResult& result) {
-    GtkWidget* inner = nullptr;
-    GtkWidget* outer = heroFrame(&inner);
-    adw_clamp_set_child(ADW_CLAMP(inner), heroContent(host, result));
-    return outer;
-}
 
 GtkWidget* newPackageCard() {
     auto* parts = new CardParts{};
@@ -134,7 +162,7 @@ GtkWidget* newPackageCard() {
     gtk_widget_set_vexpand(card, FALSE);
     gtk_widget_set_valign(card, GTK_ALIGN_START);
     setMargins(card, CardGap / 2);
-    gtk_box_append(GTK_BOX(card), heroFrame(&parts->hero));
+    gtk_box_append(GTK_BOX(card), heroFrame(*parts));
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     setMargins(row, 12, 12, 10, 12);
@@ -143,22 +171,19 @@ GtkWidget* newPackageCard() {
     gtk_widget_set_valign(parts->icon, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(row), parts->icon);
     gtk_box_append(GTK_BOX(row), cardText(*parts));
-    parts->buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk_widget_set_valign(parts->buttons, GTK_ALIGN_CENTER);
-    gtk_box_append(GTK_BOX(row), parts->buttons);
+    gtk_box_append(GTK_BOX(row), cardButtons(*parts));
     gtk_box_append(GTK_BOX(card), row);
     return card;
 }
 
 void fillPackageCard(GtkWidget* card, PageHost& host, const SearchResult& result) {
     auto* parts = static_cast<CardParts*>(g_object_get_data(G_OBJECT(card), PartsKey));
-    adw_clamp_set_child(ADW_CLAMP(parts->hero), heroContent(host, result));
+    parts->host = &host;
+    fillHero(*parts, host, result);
     host.icons().Apply(GTK_IMAGE(parts->icon), PickURL(result.IconURLs, result.IconURL, 64), FallbackAppIcon);
     gtk_label_set_text(GTK_LABEL(parts->heading), rowHeading(result).c_str());
     gtk_label_set_text(GTK_LABEL(parts->summary), cardSummary(result).c_str());
-    while (GtkWidget* child = gtk_widget_get_first_child(parts->buttons))
-        gtk_box_remove(GTK_BOX(parts->buttons), child);
-    addCardButtons(GTK_BOX(parts->buttons), host, result);
+    fillButtons(*parts, result);
 }
 
 GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {

@@ -18,10 +18,8 @@ GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result);
 
 // A card without a hit, and a card of either kind filled with another hit:
 // a grid keeps its cards and fills them with the hits that come into sight.
+// The hero is the first screenshot, else a large icon.
 GtkWidget* newPackageCard();
 void fillPackageCard(GtkWidget* card, PageHost& host, const SearchResult& result);
-
-// The picture area of a card: the first screenshot, else a large icon.
-GtkWidget* buildCardHero(PageHost& host, const SearchResult& result);
 
 }  // namespace store::ui
