@@ -532,6 +532,25 @@ TEST_F(LibraryTest, AFewChangedAppsKeepALongListWhereItIs) {
     EXPECT_EQ(page->installedRowInSight(key(0)), nullptr) << "the list went back to its top";
 }
 
+// The first answer of a long library reaches a page still showing that
+// nothing is there: its rows come a screenful at a time all the same, rather
+// than every row the list view keeps filled at once.
+TEST_F(LibraryTest, AFirstLongListOfUpdatesComesAScreenfulAtATime) {
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(page->widget()); }));
+    ASSERT_TRUE(page->showsEmpty());
+    std::vector<UpdateInfo> updates;
+    for (int n = 0; n < 300; ++n) {
+        std::string name = std::format("App {:03}", n);
+        updates.push_back(update(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    auto rowsInSight = [&] {
+        return std::ranges::count_if(updates, [&](const auto& u) { return page->updateRowInSight(ui::updateKey(u)); });
+    };
+    page->showUpdates(RequestTokens::None, updates);
+    EXPECT_LE(rowsInSight(), 32) << "every row the list keeps was filled at once";
+    EXPECT_TRUE(runUntil([&] { return page->settled() && page->updateRowInSight(ui::updateKey(updates.front())); }));
+}
+
 // An icon file is decoded away from the main thread, once: later rows get it at once.
 TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
     auto dir = TempDir::create();

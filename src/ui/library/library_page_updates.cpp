@@ -45,6 +45,9 @@ void LibraryPage::showUpdates(RequestTokens::Token tag, const std::vector<Update
 }
 
 void LibraryPage::rebuildUpdates() {
+    // The list on screen before its rows come, so that a long list comes a
+    // screenful at a time rather than as every row the list view keeps.
+    refreshEmptyState();
     auto byID = installedByID(installed_);
     std::vector<GObjectPtr<GObject>> items;
     LibraryItems byKey;
