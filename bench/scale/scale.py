@@ -194,7 +194,9 @@ def measure_library(session, window, marks, row):
 def measure_library_steps(session, window, marks, row):
     tab = window.find("page tab", "Library")
     began = time.monotonic()
-    tab.click()
+    # A pointer's click, as a person's: the accessible action would hold the
+    # button pressed for a quarter of a second first, as a key press does.
+    session.click_mouse_button(tab, 1)
     drawn = max(marks.first(session, "installed-drawn", began, "the installed list drawn"),
                 marks.first(session, "updates-drawn", began, "the updates drawn"))
     settled = marks.quiet(session, drawn)
