@@ -8,13 +8,6 @@
 namespace store::demod {
 namespace {
 
-std::string lowered(std::string_view text) {
-    gchar* lower = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-    std::string out = lower;
-    g_free(lower);
-    return out;
-}
-
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     for (auto word : std::views::split(text, ' ')) {

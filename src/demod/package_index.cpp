@@ -3,7 +3,6 @@
 #include <glib.h>
 
 namespace store::demod {
-namespace {
 
 std::string lowered(std::string_view text) {
     gchar* lower = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
@@ -11,6 +10,8 @@ std::string lowered(std::string_view text) {
     g_free(lower);
     return out;
 }
+
+namespace {
 
 // The names, summary, app ID, developer, keywords and package IDs.
 std::string searchTextOf(const App& app) {

@@ -16,6 +16,9 @@
 
 namespace store::demod {
 
+// Text as a search compares it: lower-cased, UTF-8 aware.
+std::string lowered(std::string_view text);
+
 class PackageIndex {
 public:
     explicit PackageIndex(const Catalogue& catalogue);
