@@ -40,6 +40,21 @@ GQuark updateViewQuark() {
     return quark;
 }
 
+// The view a list item's child was built as, or null before it has one.
+template <typename View>
+View* keptView(GtkListItem* listItem, GQuark quark) {
+    GtkWidget* child = gtk_list_item_get_child(listItem);
+    return child == nullptr ? nullptr : static_cast<View*>(g_object_get_qdata(G_OBJECT(child), quark));
+}
+
+// Makes view->root the list item's child, which owns the view from then on.
+template <typename View>
+View* keepView(GtkListItem* listItem, GQuark quark, View* view) {
+    g_object_set_qdata_full(G_OBJECT(view->root), quark, view, [](gpointer data) { delete static_cast<View*>(data); });
+    gtk_list_item_set_child(listItem, view->root);
+    return view;
+}
+
 // A card of the list: the column's sides, the gap below, and inside it a
 // row of widgets with its own margins.
 GtkWidget* card(GtkWidget* content) {
@@ -308,12 +323,7 @@ void LibraryPage::onActivate(guint position) {
 }
 
 LibraryPage::InstalledView* LibraryPage::installedView(GtkListItem* listItem) {
-    GtkWidget* child = gtk_list_item_get_child(listItem);
-    if (child != nullptr) {
-        if (auto* view = static_cast<InstalledView*>(g_object_get_qdata(G_OBJECT(child), installedViewQuark()))) {
-            return view;
-        }
-    }
+    if (auto* view = keptView<InstalledView>(listItem, installedViewQuark())) return view;
     auto* view = new InstalledView;
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     setMargins(box, 10, 8, 10, 10);
@@ -337,10 +347,7 @@ LibraryPage::InstalledView* LibraryPage::installedView(GtkListItem* listItem) {
 
     view->root = card(box);
     gtk_widget_add_css_class(view->root, "activatable");
-    g_object_set_qdata_full(G_OBJECT(view->root), installedViewQuark(), view,
-                            [](gpointer data) { delete static_cast<InstalledView*>(data); });
-    gtk_list_item_set_child(listItem, view->root);
-    return view;
+    return keepView(listItem, installedViewQuark(), view);
 }
 
 void LibraryPage::fillInstalled(InstalledView& view, const InstalledEntry& entry) {
@@ -364,12 +371,7 @@ void LibraryPage::fillInstalled(InstalledView& view, const InstalledEntry& entry
 }
 
 LibraryPage::UpdateView* LibraryPage::updateView(GtkListItem* listItem) {
-    GtkWidget* child = gtk_list_item_get_child(listItem);
-    if (child != nullptr) {
-        if (auto* view = static_cast<UpdateView*>(g_object_get_qdata(G_OBJECT(child), updateViewQuark()))) {
-            return view;
-        }
-    }
+    if (auto* view = keptView<UpdateView>(listItem, updateViewQuark())) return view;
     auto* view = new UpdateView;
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     setMargins(box, 12, 12, 8, 8);
@@ -396,10 +398,7 @@ LibraryPage::UpdateView* LibraryPage::updateView(GtkListItem* listItem) {
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(view->button));
 
     view->root = card(box);
-    g_object_set_qdata_full(G_OBJECT(view->root), updateViewQuark(), view,
-                            [](gpointer data) { delete static_cast<UpdateView*>(data); });
-    gtk_list_item_set_child(listItem, view->root);
-    return view;
+    return keepView(listItem, updateViewQuark(), view);
 }
 
 void LibraryPage::fillUpdate(UpdateView& view, const UpdateEntry& entry) {

@@ -108,25 +108,9 @@ TEST_F(CatalogueTest, PicturesAreServedOverHTTPAndFromFiles) {
     EXPECT_FALSE(files.empty());
     ASSERT_GT(addresses.size(), 100u);
 
-    // No proxy for the loopback interface. The default resolver would also
-    // read the desktop's proxy settings through a session-bus connection that
-    // ends the process (SIGTERM) when this test's private bus stops.
-    auto session = GObjectPtr<SoupSession>::adopt(soup_session_new_with_options("proxy-resolver", nullptr, nullptr));
-    auto fetch = [&](const std::string& url) -> std::pair<guint, std::string> {
-        auto message = GObjectPtr<SoupMessage>::adopt(soup_message_new("GET", url.c_str()));
-        GBytes* body = soup_session_send_and_read(session.get(), message.get(), nullptr, nullptr);
-        std::string bytes;
-        if (body != nullptr) {
-            gsize size = 0;
-            auto data = static_cast<const char*>(g_bytes_get_data(body, &size));
-            bytes.assign(data, size);
-            g_bytes_unref(body);
-        }
-        return {soup_message_get_status(message.get()), bytes};
-    };
     for (const auto& url : addresses) {
         ASSERT_TRUE(url.starts_with(imagesURL("system"))) << url;
-        auto [status, body] = fetch(url);
+        auto [status, body] = fetchLoopback(url);
         EXPECT_EQ(status, SOUP_STATUS_OK) << url;
         EXPECT_TRUE(body.starts_with(PNGSignature)) << url;
     }
@@ -138,7 +122,7 @@ TEST_F(CatalogueTest, PicturesAreServedOverHTTPAndFromFiles) {
         g_free(contents);
     }
     for (const auto& outside : {"catalogue.json", "icons/", "icons/x.txt", "images.stamp", "screenshots/.png"}) {
-        EXPECT_EQ(fetch(imagesURL("system") + outside).first, SOUP_STATUS_NOT_FOUND) << outside;
+        EXPECT_EQ(fetchLoopback(imagesURL("system") + outside).first, SOUP_STATUS_NOT_FOUND) << outside;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <libsoup/soup.h>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +26,24 @@
 #include "support/temp_dir.hpp"
 
 namespace store::testing {
+
+// GETs url from the daemon's image server: the status and the body. No proxy
+// for the loopback interface: the default resolver would also read the
+// desktop's proxy settings through a session-bus connection that ends the
+// process (SIGTERM) when the test's private bus stops.
+inline std::pair<guint, std::string> fetchLoopback(const std::string& url) {
+    auto session = GObjectPtr<SoupSession>::adopt(soup_session_new_with_options("proxy-resolver", nullptr, nullptr));
+    auto message = GObjectPtr<SoupMessage>::adopt(soup_message_new("GET", url.c_str()));
+    GBytes* body = soup_session_send_and_read(session.get(), message.get(), nullptr, nullptr);
+    std::string bytes;
+    if (body != nullptr) {
+        gsize size = 0;
+        auto data = static_cast<const char*>(g_bytes_get_data(body, &size));
+        bytes.assign(data, size);
+        g_bytes_unref(body);
+    }
+    return {soup_message_get_status(message.get()), bytes};
+}
 
 struct BusObject {
     std::string role;  // the daemon that serves it, which also names the bus

@@ -31,21 +31,6 @@ protected:
         }
         return apps;
     }
-    std::pair<guint, std::string> fetch(const std::string& url) {
-        // No proxy for the loopback interface (see the catalogue's test).
-        auto session =
-            GObjectPtr<SoupSession>::adopt(soup_session_new_with_options("proxy-resolver", nullptr, nullptr));
-        auto message = GObjectPtr<SoupMessage>::adopt(soup_message_new("GET", url.c_str()));
-        GBytes* body = soup_session_send_and_read(session.get(), message.get(), nullptr, nullptr);
-        std::string bytes;
-        if (body != nullptr) {
-            gsize size = 0;
-            auto data = static_cast<const char*>(g_bytes_get_data(body, &size));
-            bytes.assign(data, size);
-            g_bytes_unref(body);
-        }
-        return {soup_message_get_status(message.get()), bytes};
-    }
 };
 
 TEST_F(GeneratedTest, AddsAppsOverEveryBackendAndCategoryWithKnownSearchShares) {
@@ -153,7 +138,7 @@ TEST_F(GeneratedTest, PicturesAreDrawnOnRequest) {
     }
     ASSERT_GT(addresses.size(), 50u);
     for (const auto& url : addresses) {
-        auto [status, body] = fetch(url);
+        auto [status, body] = fetchLoopback(url);
         EXPECT_EQ(status, SOUP_STATUS_OK) << url;
         EXPECT_TRUE(body.starts_with(PNGSignature)) << url;
     }
@@ -161,7 +146,7 @@ TEST_F(GeneratedTest, PicturesAreDrawnOnRequest) {
     for (const auto& path :
          {"icons/gen-4-65.png", "icons/gen-4.png", "screenshots/gen-5-9.png", "screenshots/gen-5-0.png",
           "screenshots/gen-5-1-large.png", "icons/gen-99999999-64.png", "icons/gen--64.png"}) {
-        EXPECT_EQ(fetch(imagesURL("system") + path).first, SOUP_STATUS_NOT_FOUND) << path;
+        EXPECT_EQ(fetchLoopback(imagesURL("system") + path).first, SOUP_STATUS_NOT_FOUND) << path;
     }
 }
 
