@@ -106,8 +106,10 @@ class Marks:
         stalls = [(float(w[1]), float(w[2])) for _, w in self.between(began, ended) if w[0] == "stall"]
         return max(stalls, default=(0.0, 0.0))
 
-    def longest_frame(self, began, ended):
-        return max((float(w[1]) for _, w in self.between(began, ended) if w[0] == "frame"), default=0.0)
+    def frames(self, began, ended):
+        """Each frame's main-thread CPU ms, with what its phases took: (ms, {phase: ms})."""
+        return [(float(w[1]), {phase: float(ms) for phase, ms in zip(w[2::2], w[3::2])})
+                for _, w in self.between(began, ended) if w[0] == "frame"]
 
 
 def heap_in_use_mib(session, pid):
@@ -276,7 +278,9 @@ def measure_size(size, runs, folder):
             if name == "half":
                 began, ended = scroll_to_end(session, window, marks)
                 row["scroll_stall"] = marks.longest_stall(began, ended)
-                row["scroll_frame"] = marks.longest_frame(began, ended)
+                frames = sorted(marks.frames(began, ended), key=lambda frame: frame[0])
+                row["scroll_frame"], row["scroll_frame_phases"] = frames[-1] if frames else (0.0, {})
+                row["scroll_frame_median"] = statistics.median(ms for ms, _ in frames) if frames else 0.0
                 session.screenshot("scrolled")  # to see that the end was reached
 
         # Nothing found: the grid lets the long list go, and what stays is not held for the results.
@@ -312,6 +316,15 @@ def stall_text(stall):
     return f"{wall:.0f} ({cpu:.0f})" if wall else "< 10"
 
 
+def frame_text(row):
+    """The longest frame's CPU, what its phases took of it, and the median frame's."""
+    phases = ", ".join(f"{phase} {ms:.0f}" for phase, ms in row.get("scroll_frame_phases", {}).items() if ms >= 1)
+    text = f"{row['scroll_frame']:.1f}" + (f" ({phases})" if phases else "")
+    if "scroll_frame_median" in row:
+        text += f"; median {row['scroll_frame_median']:.1f}"
+    return text
+
+
 def verdict(ratio=None, stall=None, frame=None):
     """'yes', or 'no' with the targets missed."""
     missed = []
@@ -338,7 +351,7 @@ def table_lines(row):
                       f"{row[f'{name}_first']:.0f} ({ratio:.2f}×)", stall_text(row[f"{name}_stall"]), "", memory,
                       verdict(ratio, row[f"{name}_stall"])))
         before, heap_before = after, heap_after
-    lines.append(("scrolling to the end", "", "", "", stall_text(row["scroll_stall"]), f"{row['scroll_frame']:.1f}", "",
+    lines.append(("scrolling to the end", "", "", "", stall_text(row["scroll_stall"]), frame_text(row), "",
                   verdict(stall=row["scroll_stall"], frame=row["scroll_frame"])))
     ratio = row["category_first"] / row["category_floor"]
     lines.append((f"category {CATEGORY}", f"{row['category_results']:,}", f"{row['category_floor']:.0f}",
@@ -397,6 +410,7 @@ def print_table(rows, load):
     print(f"\nload average at the start: {load}; times in ms (the floor: median of its runs; the store: one run), "
           f"store = time to the first screenful drawn (× the floor)")
     print("stall: the longest main-loop stall, wall ms (main-thread CPU ms in it), '< 10' when none over 10 ms; "
+          "frame CPU: the longest frame's main-thread ms (what its phases took), and the median frame's; "
           "memory: resident MiB before → after (malloc in use)\n")
     print("| packages | what | results | floor | store | longest stall | longest frame CPU | memory | target met |")
     print("|---|---|---:|---:|---:|---:|---:|---|---|")

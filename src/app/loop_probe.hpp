@@ -7,8 +7,10 @@
 //                     once it ends: the main loop ran nothing else meanwhile;
 //                     WALL in milliseconds, CPU the main thread's time in it,
 //                     which a loaded machine inflates far less;
-//   "frame CPU"       for each frame of the window, the main thread's time from
-//                     the frame's start to its end (events, layout, drawing).
+//   "frame CPU PHASE MS ..."
+//                     for each frame of the window, the main thread's time from
+//                     the frame's start to its end, and the part of it each
+//                     phase took (animations, layout, drawing) when it ran.
 // Without the variable this does nothing and costs nothing.
 
 #include <gtk/gtk.h>

@@ -339,6 +339,48 @@ std::vector<SearchResult> numbered(const std::string& prefix, int count) {
     return hits;
 }
 
+// The cards side by side in the grid's first row.
+int firstRowCards(const ui::CardGrid& grid) {
+    GtkWidget* view = GTK_WIDGET(grid.gridView());
+    GtkWidget* first = gtk_widget_get_first_child(view);
+    if (first == nullptr) return 0;
+    graphene_rect_t top{};
+    if (!gtk_widget_compute_bounds(first, view, &top)) return 0;
+    int count = 0;
+    for (GtkWidget* cell = first; cell; cell = gtk_widget_get_next_sibling(cell)) {
+        graphene_rect_t bounds{};
+        if (gtk_widget_get_child_visible(cell) && gtk_widget_compute_bounds(cell, view, &bounds) &&
+            bounds.origin.y == top.origin.y) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(ExploreTest, TheGridKeepsCardsOnlyForTheColumnsItShows) {
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (auto [width, columns] : {Case{360, 1}, Case{800, 2}, Case{1100, 3}}) {
+        SCOPED_TRACE(width);
+        FakeHost sized;
+        sized.ctrl = ctrl;
+        gtk_window_set_default_size(sized.gtkWindow(), width, 800);
+        ui::ExplorePage page(sized);
+        adw_navigation_view_push(sized.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
+        gtk_window_present(sized.gtkWindow());
+        search(page, "many");
+        page.showResults(nextTag(), numbered("App", 2000));
+        ASSERT_TRUE(
+            runUntil([&] { return gtk_grid_view_get_max_columns(page.results().gridView()) == guint(columns); }));
+        drainMainLoop();
+        EXPECT_EQ(firstRowCards(page.results()), columns);
+        // The grid keeps 30 rows of its most columns and one more above and below.
+        EXPECT_LE(builtCards(page.results()), columns * 32 + 1);
+    }
+}
+
 TEST_F(ExploreTest, ANewListFillsInAScreenfulAtATime) {
     Criticals criticals("Gtk");
     ui::ExplorePage page(host);

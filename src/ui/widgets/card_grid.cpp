@@ -22,7 +22,8 @@ namespace {
 
 // As many columns as fit the clamp's 1240 px with cards of at least 298 px
 // (hero and gutter). No more: the grid keeps cards for 30 rows of its most
-// columns, so each column allowed costs 30 cards built.
+// columns, so each column allowed costs 30 cards built, and restyled at each
+// step of a scroll (which moves every card after the ones it refills).
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
@@ -57,6 +58,12 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
                                             factory));
     gtk_grid_view_set_min_columns(grid_, 1);
     gtk_grid_view_set_max_columns(grid_, MaxColumns);
+    // The grid tells its width to its horizontal adjustment as it lays out.
+    connectSignal(grid_, "notify::hadjustment", alive_.guard([this](GtkGridView*, GParamSpec*) {
+        if (GtkAdjustment* width = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(grid_))) {
+            connectSignal(width, "changed", alive_.guard([this](GtkAdjustment*) { fitColumns(); }));
+        }
+    }));
     // A click opens a card, as it does a tile; Enter does too.
     gtk_grid_view_set_single_click_activate(grid_, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(grid_), "card-grid");
@@ -117,6 +124,22 @@ bool CardGrid::fillMore() {
     fillTick_ = 0;
     markMoment("cards-complete");
     return false;
+}
+
+void CardGrid::fitColumns() {
+    // The grid allowed the columns that fit and no more, so that it keeps no
+    // cards for columns a narrower window does not show.
+    GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(grid_));
+    int width = gtk_widget_get_width(GTK_WIDGET(grid_));
+    if (cell == nullptr || width <= 0) return;
+    int cellWidth = 0;
+    gtk_widget_measure(cell, GTK_ORIENTATION_HORIZONTAL, -1, &cellWidth, nullptr, nullptr, nullptr);
+    // As the grid counts its columns: the width over a cell's least width.
+    guint fit = std::clamp<guint>(static_cast<guint>(width / std::max(1, cellWidth)), 1, MaxColumns);
+    // The layout under way keeps its columns; the next takes the new count.
+    if (fit != gtk_grid_view_get_max_columns(grid_)) {
+        postToMain(alive_.guard([this, fit] { gtk_grid_view_set_max_columns(grid_, fit); }));
+    }
 }
 
 void CardGrid::splice(guint position, guint removed, std::size_t first, std::size_t last) {

@@ -49,6 +49,7 @@ private:
     void splice(guint position, guint removed, std::size_t first, std::size_t last);
     // Adds the next step of results to the grid; false once it holds them all.
     bool fillMore();
+    void fitColumns();
 
     PageHost& host_;
     std::function<void(const SearchResult&)> onActivated_;
