@@ -449,7 +449,7 @@ TEST_F(LibraryTest, ALongListOnScreenFollowsEveryKeystroke) {
         list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
     }
     page->showInstalled(RequestTokens::None, list);
-    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->listView())); }));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(page->listView())) && page->settled(); }));
 
     auto rowWidgets = [&] {
         std::size_t n = 0;
@@ -530,6 +530,33 @@ TEST_F(LibraryTest, AFewChangedAppsKeepALongListWhereItIs) {
     drainMainLoop();
     EXPECT_NE(page->installedRowInSight(key(1000)), nullptr);
     EXPECT_EQ(page->installedRowInSight(key(0)), nullptr) << "the list went back to its top";
+}
+
+// A long list's rows are made on a worker; a list given meanwhile is the one
+// shown, even when the long one is ready after it.
+TEST_F(LibraryTest, AListGivenWhileALongOneIsPreparedIsTheOneShown) {
+    std::vector<InstalledPackage> longList;
+    for (int n = 0; n < 2000; ++n) {
+        std::string name = std::format("App {:04}", n);
+        longList.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    std::vector<InstalledPackage> shortList = {installed("Tidewater", "Tidewater", "flatpak", "user")};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<InstalledPackage>*> given;
+        std::size_t shown;
+    };
+    for (const auto& [name, given, shown] : {Case{"short after long", {&longList, &shortList}, 1},
+                                             Case{"long after long", {&longList, &longList}, 2000},
+                                             Case{"long after short", {&shortList, &longList}, 2000}}) {
+        SCOPED_TRACE(name);
+        page->showInstalled(RequestTokens::None, {});
+        for (auto* list : given) page->showInstalled(RequestTokens::None, *list);
+        ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+        drainMainLoop();
+        EXPECT_EQ(g_list_model_get_n_items(page->installedShown()), shown);
+        EXPECT_EQ(text(page->installedHeading()), std::format("{} Installed Apps", shown));
+    }
 }
 
 // The first answer of a long library reaches a page still showing that

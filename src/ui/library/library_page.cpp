@@ -3,7 +3,10 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
@@ -19,6 +22,37 @@ namespace {
 constexpr const char* TrashIcon = "user-trash-symbolic";
 constexpr const char* BusyIcon = "content-loading-symbolic";
 constexpr int RowIconTarget = 128;
+// Longer lists have their rows made on a worker: the texts, sort names and
+// copies of 2,000 apps take longer than a frame.
+constexpr std::size_t PreparedInBackground = 500;
+
+InstalledEntry installedEntry(const InstalledPackage& package, std::size_t delivered,
+                              const std::vector<EntryDuplicate>& duplicates) {
+    InstalledEntry entry{.package = package,
+                         .key = installedRowKey(package.Backend, package.Scope, package.ID),
+                         .filterText = filterText(package),
+                         .sortName = lowered(displayName(package)),
+                         .meta = installedMetaText(package),
+                         .iconURL = PickURL(package.IconURLs, package.IconURL, RowIconTarget),
+                         .delivered = delivered};
+    if (std::string note = duplicateNote(package, duplicates); !note.empty()) entry.meta = factLine(entry.meta, note);
+    return entry;
+}
+
+// One row per key, the first the order gives; the store takes them in that
+// order, so the sorter finds them sorted.
+std::vector<InstalledEntry> installedEntries(const std::vector<InstalledPackage>& packages,
+                                             const std::vector<EntryDuplicate>& duplicates, LibrarySort sort) {
+    auto names = sortNames(packages);
+    std::vector<InstalledEntry> entries;
+    entries.reserve(packages.size());
+    std::unordered_set<std::string> keys;
+    for (std::size_t index : installedOrder(packages, names, sort)) {
+        InstalledEntry entry = installedEntry(packages[index], index, duplicates);
+        if (keys.insert(entry.key).second) entries.push_back(std::move(entry));
+    }
+    return entries;
+}
 
 }  // namespace
 
@@ -172,9 +206,21 @@ void LibraryPage::showEntryDuplicates(RequestTokens::Token tag, const std::vecto
 
 void LibraryPage::showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
-    installed_ = packages;
-    rebuildInstalled();
-    refreshUpdateRows();
+    std::uint64_t list = ++installedListsGiven_;
+    if (packages.size() <= PreparedInBackground) {
+        placeInstalled(list, packages, installedEntries(packages, duplicates_, state_->sort));
+        return;
+    }
+    using Prepared = std::pair<std::vector<InstalledPackage>, std::vector<InstalledEntry>>;
+    runInBackground(
+        alive_,
+        [packages, duplicates = duplicates_, sort = state_->sort]() mutable {
+            auto entries = installedEntries(packages, duplicates, sort);
+            return Prepared{std::move(packages), std::move(entries)};
+        },
+        [this, list](Prepared prepared) {
+            placeInstalled(list, std::move(prepared.first), std::move(prepared.second));
+        });
 }
 
 void LibraryPage::openAppPage(const InstalledPackage& package) {
@@ -189,36 +235,28 @@ void LibraryPage::openAppPage(const InstalledPackage& package) {
     host_.openApp(result);
 }
 
-InstalledEntry LibraryPage::installedEntry(const InstalledPackage& package, std::size_t delivered) const {
-    InstalledEntry entry{.package = package,
-                         .key = installedRowKey(package.Backend, package.Scope, package.ID),
-                         .filterText = filterText(package),
-                         .sortName = lowered(displayName(package)),
-                         .meta = installedMetaText(package),
-                         .iconURL = PickURL(package.IconURLs, package.IconURL, RowIconTarget),
-                         .delivered = delivered};
-    if (std::string note = duplicateNote(package, duplicates_); !note.empty()) entry.meta = factLine(entry.meta, note);
-    return entry;
-}
-
-void LibraryPage::rebuildInstalled() {
+void LibraryPage::placeInstalled(std::uint64_t list, std::vector<InstalledPackage> packages,
+                                 std::vector<InstalledEntry> entries) {
+    // A list given since is the one to show.
+    if (list != installedListsGiven_) return;
+    installedListsPlaced_ = list;
+    // Freeing a long list is many small frees: a worker does it, not a frame.
+    if (auto old = std::exchange(installed_, std::move(packages)); old.size() > PreparedInBackground) {
+        runInBackground([old = std::move(old)] {});
+    }
     refreshEmptyState();
-    // One row per key, the first the order gives; the store takes them in
-    // that order, so the sorter finds them sorted.
-    auto names = sortNames(installed_);
     std::vector<GObjectPtr<GObject>> items;
     LibraryItems byKey;
     std::size_t fresh = 0;
-    for (std::size_t index : installedOrder(installed_, names, state_->sort)) {
-        InstalledEntry entry = installedEntry(installed_[index], index);
-        if (byKey.contains(entry.key)) continue;
+    for (InstalledEntry& entry : entries) {
+        std::string key = entry.key;
         // An unchanged app keeps its item, and with it its row in sight.
-        auto kept = installedItems_.find(entry.key);
+        auto kept = installedItems_.find(key);
         bool same = kept != installedItems_.end() && std::get<InstalledEntry>(libraryRow(kept->second.get())) == entry;
-        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(entry);
+        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
         fresh += same ? 0 : 1;
         items.push_back(item);
-        byKey.emplace(std::move(entry.key), std::move(item));
+        byKey.emplace(std::move(key), std::move(item));
     }
     // Unchanged lists change nothing on screen.
     if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
@@ -228,6 +266,7 @@ void LibraryPage::rebuildInstalled() {
         installedItems_ = std::move(byKey);
     }
     refreshInstalledTitle();
+    refreshUpdateRows();
 }
 
 std::size_t LibraryPage::installedMatching() const {

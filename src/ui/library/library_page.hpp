@@ -20,6 +20,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,12 +123,13 @@ private:
     void onSearchChanged();
     // Empty exactly when nothing is installed, pending or listed as a task.
     void refreshEmptyState();
-    void rebuildInstalled();
+    // Shows list (the installedListsGiven_ it was) unless a later one was given.
+    void placeInstalled(std::uint64_t list, std::vector<InstalledPackage> packages,
+                        std::vector<InstalledEntry> entries);
     void refreshInstalledTitle();
     // How many installed apps and updates the filter lets through.
     std::size_t installedMatching() const;
     std::size_t updatesMatching() const;
-    InstalledEntry installedEntry(const InstalledPackage& package, std::size_t delivered) const;
     void onUninstallClicked(const std::string& key);
     void doUninstall(const std::string& key);
     // Marks a removal in flight (or no longer) and shows it on its row.
@@ -214,6 +216,10 @@ private:
     RequestTokens updateRequests_;
 
     std::vector<InstalledPackage> installed_;
+    // Installed lists given and shown, counted: a long one is prepared on a
+    // worker, and only the last given is shown.
+    std::uint64_t installedListsGiven_ = 0;
+    std::uint64_t installedListsPlaced_ = 0;
     std::vector<EntryDuplicate> duplicates_;
     // The items of the installed and update models by key: one each.
     LibraryItems installedItems_;

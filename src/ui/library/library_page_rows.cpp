@@ -224,14 +224,18 @@ void LibraryPage::showKept(GListStore* slot, GObject* item, bool shown) {
 }
 
 bool LibraryPage::settled() const {
-    return gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 && revealTick_ == 0;
+    return installedListsPlaced_ == installedListsGiven_ &&
+           gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 && revealTick_ == 0;
 }
 
 void LibraryPage::revealInSteps(guint kept) {
     // Nothing is drawn, and nothing filled, while the list is not on screen.
     if (!gtk_widget_get_mapped(GTK_WIDGET(list_))) return;
-    // The lower section first: rows of it that move up meanwhile would be filled for nothing.
-    gtk_slice_list_model_set_size(installedSlice_.get(), kept);
+    // The sections come in from the top down, so that each step adds rows
+    // below the rows already in: a row put in above others moves every row
+    // after it, and the list restyles each row it keeps that moved. The lower
+    // section goes first, so that none of its rows are filled to move down.
+    gtk_slice_list_model_set_size(installedSlice_.get(), 0);
     gtk_slice_list_model_set_size(updatesSlice_.get(), kept);
     if (revealTick_ != 0) return;
     auto* more = new std::function<bool()>(alive_.guard([this] { return revealMore(); }));
@@ -242,11 +246,17 @@ void LibraryPage::revealInSteps(guint kept) {
 bool LibraryPage::revealMore() {
     // The new order first: each of its steps would refill every row the list has.
     if (gtk_sort_list_model_get_pending(installedSorted_.get()) > 0) return true;
-    guint updates = gtk_slice_list_model_get_size(updatesSlice_.get()) + RevealStep;
-    guint installed = gtk_slice_list_model_get_size(installedSlice_.get()) + RevealStep;
+    guint updates = gtk_slice_list_model_get_size(updatesSlice_.get());
+    guint installed = gtk_slice_list_model_get_size(installedSlice_.get());
+    bool updatesIn = updates >= g_list_model_get_n_items(updatesShown_.get());
     std::size_t filledBefore = rowsFilled_;
-    gtk_slice_list_model_set_size(updatesSlice_.get(), updates);
-    gtk_slice_list_model_set_size(installedSlice_.get(), installed);
+    if (updatesIn) {
+        installed += RevealStep;
+        gtk_slice_list_model_set_size(installedSlice_.get(), installed);
+    } else {
+        updates += RevealStep;
+        gtk_slice_list_model_set_size(updatesSlice_.get(), updates);
+    }
     // The list fills rows only near what is in sight: once a screenful more
     // fills none, the rest is past them and goes in at once.
     bool done = rowsFilled_ == filledBefore || (updates >= g_list_model_get_n_items(updatesShown_.get()) &&
