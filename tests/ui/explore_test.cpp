@@ -406,7 +406,22 @@ TEST_F(ExploreTest, ANewListFillsInAScreenfulAtATime) {
     EXPECT_EQ(criticals.count, 0);
 }
 
-// A new answer while the last one is still filling in: the grid ends with the new one alone.
+// The cards the grid shows, in grid order: each one's widget and heading.
+std::vector<std::pair<GtkWidget*, std::string>> shownCards(const ui::CardGrid& grid) {
+    std::vector<std::pair<GtkWidget*, std::string>> cards;
+    for (GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(grid.gridView())); cell;
+         cell = gtk_widget_get_next_sibling(cell)) {
+        GtkWidget* card = gtk_widget_get_first_child(cell);
+        if (card == nullptr || !gtk_widget_get_visible(card) || !gtk_widget_get_child_visible(cell)) continue;
+        GtkWidget* heading =
+            findWidget(card, [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_has_css_class(w, "heading"); });
+        cards.emplace_back(card, heading != nullptr ? gtk_label_get_text(GTK_LABEL(heading)) : "");
+    }
+    return cards;
+}
+
+// A new answer while the last one is still filling in: the grid ends with the
+// new one alone, on the cards the old one had for the places both have.
 TEST_F(ExploreTest, ANewAnswerReplacesAListStillFillingIn) {
     struct Case {
         int first;
@@ -423,11 +438,25 @@ TEST_F(ExploreTest, ANewAnswerReplacesAListStillFillingIn) {
         search(page, "first");
         page.showResults(nextTag(), numbered("Old", c.first));
         ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
+        std::set<GtkWidget*> oldCards;
+        for (const auto& [card, heading] : shownCards(page.results())) oldCards.insert(card);
         search(page, "second");
         page.showResults(nextTag(), numbered("New", c.second));
         std::vector<std::string> expected;
         for (int i = 0; i < c.second; ++i) expected.push_back("New" + std::to_string(i));
         EXPECT_TRUE(runUntil([&] { return gridHeadings(page.results()) == expected; }));
+        // The cards say what the new list has, from its first; those the old
+        // list had for these places are the ones showing it.
+        drainMainLoop();
+        auto cards = shownCards(page.results());
+        EXPECT_EQ(cards.empty(), c.second == 0);
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            ASSERT_LT(i, expected.size());
+            EXPECT_EQ(cards[i].second, expected[i]);
+        }
+        if (!cards.empty()) {
+            EXPECT_TRUE(oldCards.contains(cards.front().first)) << "the first card was built anew";
+        }
         // Some frames later it still is.
         GtkWidget* window = GTK_WIDGET(own.gtkWindow());
         int frames = 0;

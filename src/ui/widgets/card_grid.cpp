@@ -51,8 +51,13 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
     connectSignal(factory, "setup", [](GtkSignalListItemFactory*, GObject* item) {
         gtk_list_item_set_child(GTK_LIST_ITEM(item), newPackageCard());
     });
-    connectSignal(factory, "bind",
-                  alive_.guard([this](GtkSignalListItemFactory*, GObject* item) { bind(GTK_LIST_ITEM(item)); }));
+    connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
+                      bound_.insert(GTK_LIST_ITEM(item));
+                      bind(GTK_LIST_ITEM(item));
+                  }));
+    connectSignal(factory, "unbind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
+                      bound_.erase(GTK_LIST_ITEM(item));
+                  }));
     g_object_ref(headings_);
     grid_ = GTK_GRID_VIEW(gtk_grid_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(headings_))),
                                             factory));
@@ -94,8 +99,13 @@ void CardGrid::show(std::vector<SearchResult> results) {
     if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
         runInBackground([old = std::move(old)] {});
     }
-    auto old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
-    splice(0, old, 0, std::min<std::size_t>(results_.size(), FillStep));
+    // The places both lists have stay in the grid, and their cards are filled
+    // again: replacing them would have the grid destroy every card it keeps
+    // and build new ones, which takes longer than a frame.
+    guint old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
+    auto kept = static_cast<guint>(std::min<std::size_t>(old, results_.size()));
+    splice(kept, old - kept, kept, std::max<std::size_t>(kept, std::min<std::size_t>(results_.size(), FillStep)));
+    refill(0, kept);
     // Its first screenful goes alone into the next frame.
     firstFrame_ = true;
     // A new list starts at its top.
@@ -153,8 +163,7 @@ void CardGrid::applyOperation(const OperationView& op) {
         auto [after, refers] = resultAfterOp(results_[i], op);
         if (!refers || after == results_[i]) continue;
         results_[i] = std::move(after);
-        // Replacing the item rebinds it: its card is filled again.
-        if (i < shown) splice(static_cast<guint>(i), 1, i, i + 1);
+        if (i < shown) refill(static_cast<guint>(i), static_cast<guint>(i + 1));
     }
 }
 
@@ -168,6 +177,13 @@ void CardGrid::bind(GtkListItem* item) {
     fillPackageCard(card, host_, result);
     // The card is what a person picks, so it goes by the name they read on it.
     gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
+}
+
+void CardGrid::refill(guint first, guint last) {
+    for (GtkListItem* item : bound_) {
+        guint position = gtk_list_item_get_position(item);
+        if (position >= first && position < last) bind(item);
+    }
 }
 
 void CardGrid::onActivate(guint position) {

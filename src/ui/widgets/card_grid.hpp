@@ -5,12 +5,15 @@
 // grid view over a list of positions whose items (a result's heading) are
 // made when asked for: only the cards near what is in sight exist (some 130
 // around it), built when they come near, and no object stands for the rest,
-// so a list of thousands costs what a few screenfuls do. A new list fills in
-// a screenful a frame, so that no frame builds all of those. Main thread only.
+// so a list of thousands costs what a few screenfuls do. A new list keeps the
+// cards of the places it shares with the old one, filled anew, and fills in
+// the rest a screenful a frame, so that no frame builds all of those. Main
+// thread only.
 
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "base/alive.hpp"
@@ -44,6 +47,8 @@ public:
 
 private:
     void bind(GtkListItem* item);
+    // Fills again the cards of the places [first, last) that the grid shows.
+    void refill(guint first, guint last);
     void onActivate(guint position);
     // Replaces removed items at position with the headings of results_[first, last).
     void splice(guint position, guint removed, std::size_t first, std::size_t last);
@@ -58,6 +63,7 @@ private:
     GtkGridView* grid_;
     GtkWidget* scroller_;
     std::vector<SearchResult> results_;
+    std::unordered_set<GtkListItem*> bound_;  // the places with a card filled
     guint fillTick_ = 0;  // while results_ are on their way into the grid
     bool firstFrame_ = false;  // the next frame draws a new list's first step
     Alive alive_;
