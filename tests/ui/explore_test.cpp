@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
@@ -242,6 +243,20 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     EXPECT_EQ(criticals.count, 0);
 }
 
+// An explore page in a window of its own, width wide when given: a mapped
+// window keeps its size, and a new grid starts at its top.
+struct PageInWindow {
+    FakeHost host;
+    std::optional<ui::ExplorePage> page;
+    explicit PageInWindow(std::shared_ptr<FrontendController> ctrl, int width = 0) {
+        host.ctrl = std::move(ctrl);
+        if (width > 0) gtk_window_set_default_size(host.gtkWindow(), width, 800);
+        page.emplace(host);
+        adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page->widget(), "Explore"));
+        gtk_window_present(host.gtkWindow());
+    }
+};
+
 TEST_F(ExploreTest, LooksRightWideAndNarrow) {
     ui::installStoreCSS();
     std::vector<SearchResult> hits;
@@ -254,17 +269,12 @@ TEST_F(ExploreTest, LooksRightWideAndNarrow) {
     }
     for (int width : {1100, 360}) {
         SCOPED_TRACE(width);
-        // A window of its own per width: a mapped window keeps its size.
-        FakeHost sized;
-        sized.ctrl = ctrl;
-        gtk_window_set_default_size(sized.gtkWindow(), width, 800);
-        ui::ExplorePage page(sized);
-        adw_navigation_view_push(sized.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
-        gtk_window_present(sized.gtkWindow());
+        PageInWindow sized(ctrl, width);
+        ui::ExplorePage& page = *sized.page;
         search(page, "a");
         page.showResults(nextTag(), hits);
         drainMainLoop();
-        GtkWidget* window = GTK_WIDGET(sized.gtkWindow());
+        GtkWidget* window = GTK_WIDGET(sized.host.gtkWindow());
         EXPECT_TRUE(saveCaptureWhenDrawn(window, "explore-results-" + std::to_string(width) + ".png"));
         EXPECT_LE(gtk_widget_get_width(window), width);
 
@@ -364,12 +374,8 @@ TEST_F(ExploreTest, TheGridKeepsCardsOnlyForTheColumnsItShows) {
     };
     for (auto [width, columns] : {Case{360, 1}, Case{800, 2}, Case{1100, 3}}) {
         SCOPED_TRACE(width);
-        FakeHost sized;
-        sized.ctrl = ctrl;
-        gtk_window_set_default_size(sized.gtkWindow(), width, 800);
-        ui::ExplorePage page(sized);
-        adw_navigation_view_push(sized.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
-        gtk_window_present(sized.gtkWindow());
+        PageInWindow sized(ctrl, width);
+        ui::ExplorePage& page = *sized.page;
         search(page, "many");
         page.showResults(nextTag(), numbered("App", 2000));
         ASSERT_TRUE(
@@ -430,11 +436,8 @@ TEST_F(ExploreTest, ANewAnswerReplacesAListStillFillingIn) {
     const Case cases[] = {{2000, 1}, {2000, 300}, {40, 2000}, {300, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
-        FakeHost own;  // a window per case: a fresh grid at its top
-        own.ctrl = ctrl;
-        ui::ExplorePage page(own);
-        adw_navigation_view_push(own.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
-        gtk_window_present(own.gtkWindow());
+        PageInWindow own(ctrl);
+        ui::ExplorePage& page = *own.page;
         search(page, "first");
         page.showResults(nextTag(), numbered("Old", c.first));
         ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
@@ -458,7 +461,7 @@ TEST_F(ExploreTest, ANewAnswerReplacesAListStillFillingIn) {
             EXPECT_TRUE(oldCards.contains(cards.front().first)) << "the first card was built anew";
         }
         // Some frames later it still is.
-        GtkWidget* window = GTK_WIDGET(own.gtkWindow());
+        GtkWidget* window = GTK_WIDGET(own.host.gtkWindow());
         int frames = 0;
         GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
         gulong counting = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* n) { ++*n; }), &frames);
