@@ -147,3 +147,30 @@ def a_summary_reads_as_sent_on_its_card_and_its_page(s):
     window.find("label", "by Clayform Foundation")
     window.find("label", summary)
     s.screenshot("summary-as-sent")
+
+
+@scenario(timeout=60)
+def the_results_take_the_columns_that_fit_as_the_window_narrows_and_widens(s):
+    import pyatspi
+    from test_app_actions import resize  # that file builds on this one
+    s.start_daemons()
+    window = s.start_store()
+    search(s, window, "a")
+    s.press("Return")
+    s.wait(lambda: len(window.find_all("table cell")) >= 6, "a screenful of cards")
+
+    def per_row():
+        """The cards side by side in the grid's first row."""
+        tops = [c.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y
+                for c in window.find_all("table cell")]
+        return tops.count(min(tops)) if tops else 0
+
+    resize(s, window, 1100)
+    s.wait(lambda: per_row() > 1, "cards side by side at 1100 px")
+    wide = per_row()
+    s.screenshot("results-1100")
+    # Narrowed to one column, then widened again: as many side by side as before.
+    for width, columns in ((360, 1), (1100, wide), (360, 1), (1100, wide)):
+        resize(s, window, width)
+        s.wait(lambda: per_row() == columns, f"{columns} cards a row at {width} px")
+    s.stays(lambda: per_row() == wide, f"{wide} cards a row at 1100 px", 1)
