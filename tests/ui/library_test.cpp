@@ -559,6 +559,21 @@ TEST_F(LibraryTest, AListGivenWhileALongOneIsPreparedIsTheOneShown) {
     }
 }
 
+// An app removed while a long list that still has it is prepared stays removed.
+TEST_F(LibraryTest, AnAppRemovedWhileALongListIsPreparedStaysRemoved) {
+    std::vector<InstalledPackage> list;
+    for (int n = 0; n < 2000; ++n) {
+        std::string name = std::format("App {:04}", n);
+        list.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    page->showInstalled(RequestTokens::None, list);
+    page->operationCompleted(op("1", OpUninstall, list[0].ID.c_str(), "flatpak", "user", StateCompleted));
+    ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+    drainMainLoop();
+    EXPECT_EQ(g_list_model_get_n_items(page->installedShown()), 1999u);
+    EXPECT_EQ(text(page->installedHeading()), "1999 Installed Apps");
+}
+
 // The first answer of a long library reaches a page still showing that
 // nothing is there: its rows come a screenful at a time all the same, rather
 // than every row the list view keeps filled at once.

@@ -240,6 +240,14 @@ void LibraryPage::placeInstalled(std::uint64_t list, std::vector<InstalledPackag
     // A list given since is the one to show.
     if (list != installedListsGiven_) return;
     installedListsPlaced_ = list;
+    // The apps removed while it was prepared stay removed.
+    if (!removedWhilePrepared_.empty()) {
+        std::erase_if(entries, [this](const InstalledEntry& entry) { return removedWhilePrepared_.contains(entry.key); });
+        std::erase_if(packages, [this](const InstalledPackage& package) {
+            return removedWhilePrepared_.contains(installedRowKey(package.Backend, package.Scope, package.ID));
+        });
+        removedWhilePrepared_.clear();
+    }
     // Freeing a long list is many small frees: a worker does it, not a frame.
     if (auto old = std::exchange(installed_, std::move(packages)); old.size() > PreparedInBackground) {
         runInBackground([old = std::move(old)] {});
@@ -322,6 +330,7 @@ void LibraryPage::doUninstall(const std::string& key) {
 }
 
 void LibraryPage::removeInstalled(const std::string& key) {
+    if (installedListsPlaced_ != installedListsGiven_) removedWhilePrepared_.insert(key);
     if (auto it = installedItems_.find(key); it != installedItems_.end()) {
         guint position = 0;
         if (g_list_store_find(installedStore_.get(), it->second.get(), &position)) {

@@ -220,6 +220,7 @@ private:
     // worker, and only the last given is shown.
     std::uint64_t installedListsGiven_ = 0;
     std::uint64_t installedListsPlaced_ = 0;
+    std::set<std::string> removedWhilePrepared_;  // removals the list being prepared predates
     std::vector<EntryDuplicate> duplicates_;
     // The items of the installed and update models by key: one each.
     LibraryItems installedItems_;
