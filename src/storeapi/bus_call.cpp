@@ -70,6 +70,21 @@ Result<GObjectPtr<GDBusConnection>> sharedConnection(BusKind bus) {
     return conn;
 }
 
+Result<GObjectPtr<GDBusConnection>> privateConnection(BusKind bus) {
+    GError* error = nullptr;
+    GBusType type = bus == BusKind::System ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION;
+    gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
+    if (address == nullptr) return std::unexpected(Error::wrap("connecting to bus", takeError(error)));
+    auto conn = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error));
+    g_free(address);
+    if (!conn) return std::unexpected(Error::wrap("connecting to bus", takeError(error)));
+    return conn;
+}
+
 Result<VariantPtr> callMethod(GDBusConnection* conn, const MethodCall& call, const char* replyType,
                               const Context& ctx) {
     auto body = argumentsBody(call.args);

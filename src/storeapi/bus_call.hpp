@@ -34,6 +34,9 @@ struct Target {
 // error reads "connecting to bus: ...". Losing the bus later does not end the
 // program: calls simply fail.
 Result<GObjectPtr<GDBusConnection>> sharedConnection(BusKind bus);
+// A new connection of that bus kind, for this process alone; failing, the
+// error reads "connecting to bus: ...". It closes when its last reference goes.
+Result<GObjectPtr<GDBusConnection>> privateConnection(BusKind bus);
 
 struct VariantUnref {
     void operator()(GVariant* value) const { g_variant_unref(value); }

@@ -24,6 +24,30 @@ Result<VariantPtr> Client::call(const Context& ctx, const std::string& member, s
                       replyType, ctx);
 }
 
+Result<VariantPtr> Client::callList(const Context& ctx, const std::string& member,
+                                    std::vector<std::string> args) const {
+    // Past this, the buffer the reply was read into goes with its connection.
+    constexpr gsize RetiringReplyBytes = gsize{1} << 20;
+    GObjectPtr<GDBusConnection> conn;
+    {
+        std::lock_guard lock(listMu_);
+        if (!listConn_) {
+            auto opened = privateConnection(tgt_.bus);
+            if (!opened) return std::unexpected(std::move(opened.error()));
+            listConn_ = std::move(*opened);
+        }
+        conn = listConn_;
+    }
+    auto reply = callMethod(conn.get(), {tgt_.serviceName, tgt_.objectPath, tgt_.interfaceName, member, std::move(args)},
+                            "(s)", ctx);
+    // Calls still waiting on it keep it until their replies come.
+    if (reply && g_variant_get_size(reply->get()) > RetiringReplyBytes) {
+        std::lock_guard lock(listMu_);
+        if (listConn_.get() == conn.get()) listConn_ = {};
+    }
+    return reply;
+}
+
 Result<std::string> Client::callString(const Context& ctx, const std::string& member,
                                        std::vector<std::string> args) const {
     auto reply = call(ctx, member, std::move(args), "(s)");
@@ -45,11 +69,11 @@ bool Client::IsAvailable() const {
 }
 
 Result<std::vector<SearchResult>> Client::Search(const Context& ctx, const std::string& query) const {
-    return callJSON<std::vector<SearchResult>>(ctx, "search", "Search", {query});
+    return callListJSON<std::vector<SearchResult>>(ctx, "search", "Search", {query});
 }
 
 Result<std::vector<SearchResult>> Client::SearchByCategory(const Context& ctx, const std::string& category) const {
-    return callJSON<std::vector<SearchResult>>(ctx, "search by category", "SearchByCategory", {category});
+    return callListJSON<std::vector<SearchResult>>(ctx, "search by category", "SearchByCategory", {category});
 }
 
 Result<Package> Client::GetDetails(const Context& ctx, const std::string& packageID, const Backend& backend) const {
@@ -87,7 +111,7 @@ Result<std::string> Client::ApplyAllUpdates(const Context& ctx) const {
 }
 
 Result<std::vector<InstalledPackage>> Client::ListInstalled(const Context& ctx) const {
-    return callJSON<std::vector<InstalledPackage>>(ctx, "list installed", "ListInstalled");
+    return callListJSON<std::vector<InstalledPackage>>(ctx, "list installed", "ListInstalled");
 }
 
 Result<std::vector<EntryDuplicate>> Client::ListEntryDuplicates(const Context& ctx) const {

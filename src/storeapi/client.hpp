@@ -98,7 +98,19 @@ protected:
     template <class T>
     Result<T> callJSON(const Context& ctx, const std::string& prefix, const std::string& member,
                        std::vector<std::string> args = {}) const {
-        auto reply = call(ctx, member, std::move(args), "(s)");
+        return readJSON<T>(prefix, call(ctx, member, std::move(args), "(s)"));
+    }
+    // The same for a reply that may be a long list, on the list connection.
+    template <class T>
+    Result<T> callListJSON(const Context& ctx, const std::string& prefix, const std::string& member,
+                           std::vector<std::string> args = {}) const {
+        return readJSON<T>(prefix, callList(ctx, member, std::move(args)));
+    }
+
+private:
+    // A JSON reply read as T.
+    template <class T>
+    static Result<T> readJSON(const std::string& prefix, Result<VariantPtr> reply) {
         if (!reply) return std::unexpected(Error::wrap(prefix, std::move(reply.error())));
         // Read where the message holds it: a reply may be tens of MiB.
         VariantPtr text(g_variant_get_child_value(reply->get(), 0));
@@ -109,11 +121,18 @@ protected:
         return decoded;
     }
 
-private:
+    // A method call whose "(s)" reply may be a long list. GDBus keeps a
+    // connection's read buffer as large as the largest message it received
+    // until the connection closes, and such a reply may be tens of MiB: these
+    // calls go on a connection of their own, which a long reply retires.
+    Result<VariantPtr> callList(const Context& ctx, const std::string& member, std::vector<std::string> args) const;
     Status callNothing(const Context& ctx, const std::string& member, std::vector<std::string> args = {}) const;
 
     Target tgt_;
     GObjectPtr<GDBusConnection> conn_;
+    // The connection of callList, opened on first use; null once retired.
+    mutable std::mutex listMu_;
+    mutable GObjectPtr<GDBusConnection> listConn_;
     std::mutex mu_;
     std::unique_ptr<SignalSubscription> sigCh_;
     bool sigClosed_ = false;

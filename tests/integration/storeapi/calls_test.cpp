@@ -158,6 +158,59 @@ TEST_F(Calls, ConcurrentCallsEachGetTheirOwnReply) {
     for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i], "app-" + std::to_string(i));
 }
 
+// GDBus keeps a connection's read buffer as large as the largest message it
+// received until the connection closes: lists come on a connection of their
+// own, and a long one retires it, also while another list is on its way.
+TEST_F(Calls, AListConnectionIsRetiredByALongReply) {
+    auto client = systemClient();
+    ASSERT_TRUE(client);
+    std::string hit = R"({"id":"org.example.App","name":"App","backend":"flatpak"})";
+    std::string longList = "[" + hit;
+    while (longList.size() < (std::size_t{3} << 20)) longList += "," + hit;
+    longList += "]";
+    auto& daemon = daemons().system;
+    daemon.answer(SystemPath, "Install", Answer::echo());
+    daemon.answer(SystemPath, "Search", Answer::text("[" + hit + "]"));
+    ASSERT_TRUE(client->Install(Context::background(), "app", "apt"));
+    ASSERT_TRUE(client->Search(Context::background(), "few"));
+    ASSERT_TRUE(client->Search(Context::background(), "few"));
+    daemon.answer(SystemPath, "Search", Answer::text(longList));
+    ASSERT_TRUE(client->Search(Context::background(), "many"));
+    daemon.answer(SystemPath, "Search", Answer::text("[" + hit + "]"));
+    ASSERT_TRUE(client->Search(Context::background(), "few"));
+    auto senders = daemon.senders();
+    ASSERT_EQ(senders.size(), 5u);
+    EXPECT_NE(senders[1], senders[0]) << "a list came on the connection of every other call";
+    EXPECT_EQ(senders[2], senders[1]) << "a short list retired its connection";
+    EXPECT_EQ(senders[3], senders[1]);
+    EXPECT_NE(senders[4], senders[3]) << "a long list kept its connection";
+    // And the retired connection has closed, its buffer with it.
+    auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+    ASSERT_TRUE(bus);
+    auto hasOwner = [&](const std::string& name) {
+        GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "NameHasOwner",
+                                                      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        gboolean owned = FALSE;
+        if (reply != nullptr) g_variant_get(reply, "(b)", &owned);
+        if (reply != nullptr) g_variant_unref(reply);
+        return owned != FALSE;
+    };
+    EXPECT_TRUE(hasOwner(senders[4]));
+    auto until = Clock::now() + 5s;
+    while (hasOwner(senders[3]) && Clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(hasOwner(senders[3])) << "the retired connection stays open";
+
+    // A long reply while a short one is on its way on the same connection.
+    daemon.answer(SystemPath, "SearchByCategory", Answer::text("[" + hit + "]").after(300ms));
+    daemon.answer(SystemPath, "Search", Answer::text(longList));
+    std::thread waiting([&] { EXPECT_TRUE(client->SearchByCategory(Context::background(), "Graphics")); });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(client->Search(Context::background(), "many"));
+    waiting.join();
+}
+
 // Run in a child process of its own: it takes the system bus away.
 TEST(CallsDeathTest, LosingTheBusDoesNotEndTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -180,6 +180,7 @@ void ScriptedService::handle(GDBusMethodInvocation* invocation) {
     {
         std::lock_guard lock(mu_);
         calls_.push_back({path, member, args});
+        senders_.emplace_back(g_dbus_method_invocation_get_sender(invocation));
         if (auto found = answers_.find({path, member}); found != answers_.end()) answer = found->second;
     }
 
@@ -240,11 +241,17 @@ void ScriptedService::reset() {
     std::lock_guard lock(mu_);
     answers_.clear();
     calls_.clear();
+    senders_.clear();
 }
 
 std::vector<Call> ScriptedService::calls() const {
     std::lock_guard lock(mu_);
     return calls_;
+}
+
+std::vector<std::string> ScriptedService::senders() const {
+    std::lock_guard lock(mu_);
+    return senders_;
 }
 
 void ScriptedService::emit(const std::string& path, const std::string& interfaceName, const std::string& member,

@@ -78,6 +78,8 @@ public:
     // Forgets the answers and the calls received.
     void reset();
     std::vector<Call> calls() const;
+    // The unique bus name each call came from, in the order of calls().
+    std::vector<std::string> senders() const;
 
     // Sends a signal with any arguments, to every listener or to one peer.
     void emit(const std::string& path, const std::string& interfaceName, const std::string& member, GVariant* args,
@@ -101,6 +103,7 @@ private:
     mutable std::mutex mu_;
     std::map<std::pair<std::string, std::string>, Answer> answers_;
     std::vector<Call> calls_;
+    std::vector<std::string> senders_;
 };
 
 }  // namespace store::testing
