@@ -429,8 +429,8 @@ def print_table(rows, load):
     if largest:
         freed = (largest["half_heap"] - largest["none_heap"]) * 1024 / largest["half_results"]
         print(f"- {largest['size']:,} packages: a search nothing matches then frees {freed:.2f} KiB in use per "
-              f"result of the half; {largest['none_heap'] - largest['percent_heap']:.1f} MiB stay beyond what the "
-              f"1 % search left")
+              f"result of the half; {largest['none_heap'] - largest['heap_start']:.1f} MiB stay beyond what the "
+              f"store held before its first search")
     largest = next((row for row in reversed(rows) if "half_held" in row), None)
     if largest:
         held = largest["half_held"]
