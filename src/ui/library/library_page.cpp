@@ -253,26 +253,7 @@ void LibraryPage::placeInstalled(std::uint64_t list, std::vector<InstalledPackag
         runInBackground([old = std::move(old)] {});
     }
     refreshEmptyState();
-    std::vector<GObjectPtr<GObject>> items;
-    LibraryItems byKey;
-    std::size_t fresh = 0;
-    for (InstalledEntry& entry : entries) {
-        std::string key = entry.key;
-        // An unchanged app keeps its item, and with it its row in sight.
-        auto kept = installedItems_.find(key);
-        bool same = kept != installedItems_.end() && std::get<InstalledEntry>(libraryRow(kept->second.get())) == entry;
-        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
-        fresh += same ? 0 : 1;
-        items.push_back(item);
-        byKey.emplace(std::move(key), std::move(item));
-    }
-    // Unchanged lists change nothing on screen.
-    if (!sameItems(byKey, installedItems_) || g_list_model_get_n_items(G_LIST_MODEL(installedStore_.get())) != items.size()) {
-        // A few changed apps only refill their rows, and the list stays where it is.
-        if (fresh > RevealStep) revealInSteps(RevealStep);
-        replaceItems(installedStore_.get(), items);
-        installedItems_ = std::move(byKey);
-    }
+    placeRows(installedStore_.get(), installedItems_, std::move(entries));
     refreshInstalledTitle();
     refreshUpdateRows();
 }

@@ -152,6 +152,12 @@ private:
     // sections keep their first kept rows, and the rest comes back a
     // screenful a frame, from the next frame on.
     void revealInSteps(guint kept);
+    // Makes store hold the rows of entries (one per key) in their order: an
+    // unchanged row keeps its item in shown, and with it its row in sight;
+    // an unchanged list changes nothing on screen. For InstalledEntry and
+    // UpdateEntry.
+    template <class Entry>
+    void placeRows(GListStore* store, LibraryItems& shown, std::vector<Entry> entries);
     // The next screenful; false once everything is back.
     bool revealMore();
     InstalledView* installedView(GtkListItem* listItem);

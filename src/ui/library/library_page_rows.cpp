@@ -188,16 +188,7 @@ GtkWidget* LibraryPage::buildList() {
     gtk_widget_add_css_class(GTK_WIDGET(list_), "library-list");
     connectSignal(list_, "activate", alive_.guard([this](GtkListView*, guint position) { onActivate(position); }));
 
-    GtkWidget* clamp = adw_clamp_scrollable_new();
-    adw_clamp_scrollable_set_maximum_size(ADW_CLAMP_SCROLLABLE(clamp), ColumnWidth);
-    adw_clamp_scrollable_set_child(ADW_CLAMP_SCROLLABLE(clamp), GTK_WIDGET(list_));
-    GtkWidget* scroller = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    // The clamp, not the rows' natural width, decides how wide it is.
-    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), FALSE);
-    gtk_widget_set_hexpand(scroller, TRUE);
-    gtk_widget_set_vexpand(scroller, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), clamp);
+    GtkWidget* scroller = scrolledList(GTK_WIDGET(list_), ColumnWidth);
 
     // A list view keeps its first row in sight where it is when rows come
     // above it; a person at the top of the page (just opened, say) must see
@@ -242,6 +233,30 @@ void LibraryPage::revealInSteps(guint kept) {
     revealTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(list_), onRevealTick, more,
                                                [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
 }
+
+template <class Entry>
+void LibraryPage::placeRows(GListStore* store, LibraryItems& shown, std::vector<Entry> entries) {
+    std::vector<GObjectPtr<GObject>> items;
+    LibraryItems byKey;
+    std::size_t fresh = 0;
+    for (Entry& entry : entries) {
+        std::string key = entry.key;
+        auto kept = shown.find(key);
+        bool same = kept != shown.end() && std::get<Entry>(libraryRow(kept->second.get())) == entry;
+        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
+        fresh += same ? 0 : 1;
+        items.push_back(item);
+        byKey.emplace(std::move(key), std::move(item));
+    }
+    if (sameItems(byKey, shown) && g_list_model_get_n_items(G_LIST_MODEL(store)) == items.size()) return;
+    // A few changed rows are only filled again, and the list stays where it is.
+    if (fresh > RevealStep) revealInSteps(RevealStep);
+    replaceItems(store, items);
+    shown = std::move(byKey);
+}
+
+template void LibraryPage::placeRows(GListStore*, LibraryItems&, std::vector<InstalledEntry>);
+template void LibraryPage::placeRows(GListStore*, LibraryItems&, std::vector<UpdateEntry>);
 
 bool LibraryPage::revealMore() {
     // The new order first: each of its steps would refill every row the list has.

@@ -4,6 +4,7 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
+#include <set>
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
@@ -49,32 +50,18 @@ void LibraryPage::rebuildUpdates() {
     // screenful at a time rather than as every row the list view keeps.
     refreshEmptyState();
     auto byID = installedByID(installed_);
-    std::vector<GObjectPtr<GObject>> items;
-    LibraryItems byKey;
-    std::size_t fresh = 0;
+    std::vector<UpdateEntry> entries;
+    std::set<std::string> keys;
     for (const auto& update : updates_) {
         std::string key = updateKey(update);
-        if (byKey.contains(key)) continue;
+        if (!keys.insert(key).second) continue;
         std::string url;
         if (auto it = byID.find(update.PackageID); it != byID.end()) {
             url = PickURL(it->second->IconURLs, it->second->IconURL, UpdateIconTarget);
         }
-        UpdateEntry entry{.update = update, .key = key, .name = updateDisplayName(byID, update), .iconURL = url};
-        // An unchanged update keeps its item, and with it its row in sight.
-        auto kept = updateItems_.find(key);
-        bool same = kept != updateItems_.end() && std::get<UpdateEntry>(libraryRow(kept->second.get())) == entry;
-        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
-        fresh += same ? 0 : 1;
-        items.push_back(item);
-        byKey.emplace(std::move(key), std::move(item));
+        entries.push_back({.update = update, .key = key, .name = updateDisplayName(byID, update), .iconURL = url});
     }
-    // Unchanged lists change nothing on screen.
-    if (!sameItems(byKey, updateItems_) || g_list_model_get_n_items(G_LIST_MODEL(updatesStore_.get())) != items.size()) {
-        // A few changed updates only refill their rows, and the list stays where it is.
-        if (fresh > RevealStep) revealInSteps(RevealStep);
-        replaceItems(updatesStore_.get(), items);
-        updateItems_ = std::move(byKey);
-    }
+    placeRows(updatesStore_.get(), updateItems_, std::move(entries));
     filterUpdates();
 }
 

@@ -99,16 +99,33 @@ GtkWidget* clamped(GtkWidget* child, int maximumWidth, int tighteningThreshold) 
     return clamp;
 }
 
-GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth) {
-    GtkWidget* clamp = clamped(column, maximumWidth);
+namespace {
+
+GtkWidget* verticalScroller(GtkWidget* clamp) {
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    // The clamp, not the column's natural width, decides how wide it is.
+    // The clamp, not its child's natural width, decides how wide it is.
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), FALSE);
     gtk_widget_set_hexpand(scroller, TRUE);
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), clamp);
     return scroller;
+}
+
+}  // namespace
+
+GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth) {
+    return verticalScroller(clamped(column, maximumWidth));
+}
+
+GtkWidget* scrolledList(GtkWidget* list, int maximumWidth, int tighteningThreshold) {
+    GtkWidget* clamp = adw_clamp_scrollable_new();
+    adw_clamp_scrollable_set_maximum_size(ADW_CLAMP_SCROLLABLE(clamp), maximumWidth);
+    if (tighteningThreshold >= 0) {
+        adw_clamp_scrollable_set_tightening_threshold(ADW_CLAMP_SCROLLABLE(clamp), tighteningThreshold);
+    }
+    adw_clamp_scrollable_set_child(ADW_CLAMP_SCROLLABLE(clamp), list);
+    return verticalScroller(clamp);
 }
 
 AdwNavigationPage* navigationPage(const std::string& title, GtkWidget* content, PageHost* host,

@@ -76,6 +76,9 @@ GtkWidget* clamped(GtkWidget* child, int maximumWidth, int tighteningThreshold =
 // A column at most maximumWidth wide, centred, scrolling vertically and
 // filling the space it is given: scrolledColumn(box, 650).
 GtkWidget* scrolledColumn(GtkWidget* column, int maximumWidth);
+// The same for a list or grid view, which scrolls itself so that it can make
+// rows only for what is in sight: scrolledList(GTK_WIDGET(list), 650).
+GtkWidget* scrolledList(GtkWidget* list, int maximumWidth, int tighteningThreshold = -1);
 
 // A page of the navigation view: content under a header bar. A host adapts
 // the header bar to the desktop (a page inside a dialog passes none); a

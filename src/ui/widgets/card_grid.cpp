@@ -1,7 +1,5 @@
 #include "ui/widgets/card_grid.hpp"
 
-#include <adwaita.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -12,6 +10,7 @@
 #include "base/startup_marks.hpp"
 #include "ui/rules/install_rules.hpp"
 #include "ui/rules/text_rules.hpp"
+#include "ui/widgets/builders.hpp"
 #include "ui/widgets/lazy_list.hpp"
 #include "ui/widgets/package_card.hpp"
 #include "ui/widgets/window_capture.hpp"
@@ -65,27 +64,17 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
     gtk_grid_view_set_max_columns(grid_, MaxColumns);
     // The grid tells its width to its horizontal adjustment as it lays out.
     connectSignal(grid_, "notify::hadjustment", alive_.guard([this](GtkGridView*, GParamSpec*) {
-        if (GtkAdjustment* width = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(grid_))) {
-            connectSignal(width, "changed", alive_.guard([this](GtkAdjustment*) { fitColumns(); }));
-        }
-    }));
+                      if (GtkAdjustment* width = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(grid_))) {
+                          connectSignal(width, "changed", alive_.guard([this](GtkAdjustment*) { fitColumns(); }));
+                      }
+                  }));
     // A click opens a card, as it does a tile; Enter does too.
     gtk_grid_view_set_single_click_activate(grid_, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(grid_), "card-grid");
     connectSignal(grid_, "activate",
                   alive_.guard([this](GtkGridView*, guint position) { onActivate(position); }));
 
-    GtkWidget* clamp = adw_clamp_scrollable_new();
-    adw_clamp_scrollable_set_maximum_size(ADW_CLAMP_SCROLLABLE(clamp), 1240);
-    adw_clamp_scrollable_set_tightening_threshold(ADW_CLAMP_SCROLLABLE(clamp), 900);
-    adw_clamp_scrollable_set_child(ADW_CLAMP_SCROLLABLE(clamp), GTK_WIDGET(grid_));
-
-    scroller_ = gtk_scrolled_window_new();
-    gtk_widget_set_hexpand(scroller_, TRUE);
-    gtk_widget_set_vexpand(scroller_, TRUE);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller_), FALSE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller_), clamp);
+    scroller_ = scrolledList(GTK_WIDGET(grid_), 1240, 900);
 }
 
 CardGrid::~CardGrid() {
@@ -137,8 +126,8 @@ bool CardGrid::fillMore() {
 }
 
 void CardGrid::fitColumns() {
-    // The grid allowed the columns that fit and no more, so that it keeps no
-    // cards for columns a narrower window does not show.
+    // The grid is allowed the columns that fit and no more, so that it keeps
+    // no cards for columns a narrower window does not show.
     GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(grid_));
     int width = gtk_widget_get_width(GTK_WIDGET(grid_));
     if (cell == nullptr || width <= 0) return;
