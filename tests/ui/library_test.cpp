@@ -593,6 +593,48 @@ TEST_F(LibraryTest, AFirstLongListOfUpdatesComesAScreenfulAtATime) {
     EXPECT_TRUE(runUntil([&] { return page->settled() && page->updateRowInSight(ui::updateKey(updates.front())); }));
 }
 
+// The installed apps, answered after a long list of updates, come in below
+// them: a person reading down the updates stays where they are.
+TEST_F(LibraryTest, InstalledAppsAnsweredLaterLeaveTheUpdatesAboveThemInPlace) {
+    std::vector<UpdateInfo> updates;
+    for (int n = 0; n < 300; ++n) {
+        std::string name = std::format("Update {:03}", n);
+        updates.push_back(update(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    std::vector<InstalledPackage> apps;
+    for (int n = 0; n < 2000; ++n) {
+        std::string name = std::format("App {:04}", n);
+        apps.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+    }
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(page->widget()); }));
+    page->showUpdates(RequestTokens::None, updates);
+    ASSERT_TRUE(runUntil([&] { return page->settled(); }));
+    drainMainLoop();  // a list at its top goes back there once its models settle
+    GtkAdjustment* offset = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page->listView()));
+    gtk_adjustment_set_value(offset, gtk_adjustment_get_upper(offset) / 2);
+    const std::string reading = ui::updateKey(updates[150]);
+    ASSERT_TRUE(runUntil([&] { return page->updateRowInSight(reading) != nullptr; }));
+    auto onScreen = [&] {
+        graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), point;
+        EXPECT_TRUE(gtk_widget_compute_point(page->updateRowInSight(reading), GTK_WIDGET(page->listView()), &origin,
+                                             &point));
+        return point.y;
+    };
+    float at = onScreen();
+
+    page->showInstalled(RequestTokens::None, apps);
+    bool stayed = true;
+    ASSERT_TRUE(runUntil([&] {
+        stayed = stayed && page->updateRowInSight(reading) != nullptr;
+        return page->settled() && g_list_model_get_n_items(page->installedShown()) == apps.size();
+    }));
+    drainMainLoop();
+    EXPECT_TRUE(stayed) << "the updates went out of sight while the installed apps came in";
+    ASSERT_TRUE(stayed);
+    EXPECT_EQ(onScreen(), at) << "the updates moved on screen";
+    EXPECT_EQ(text(page->installedHeading()), "2000 Installed Apps");
+}
+
 // An icon file is decoded away from the main thread, once: later rows get it at once.
 TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
     auto dir = TempDir::create();

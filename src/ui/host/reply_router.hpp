@@ -28,7 +28,7 @@ public:
     // Taken whole: a search may bring tens of thousands, which are not copied.
     virtual void showResults(RequestTokens::Token, std::vector<SearchResult>) {}
     virtual void showDetails(RequestTokens::Token, const Package&) {}
-    virtual void showInstalled(RequestTokens::Token, const std::vector<InstalledPackage>&) {}
+    virtual void showInstalled(RequestTokens::Token, std::vector<InstalledPackage>) {}
     virtual void showEntryDuplicates(RequestTokens::Token, const std::vector<EntryDuplicate>&) {}
     virtual void showUpdates(RequestTokens::Token, const std::vector<UpdateInfo>&) {}
     virtual void showRepositories(RequestTokens::Token, const Backend&, const std::vector<Repository>&) {}

@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -10,10 +11,12 @@
 
 #include "base/alive.hpp"
 #include "base/signal.hpp"
+#include "base/startup_marks.hpp"
 #include "ui/fetch/icon_address.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/alerts.hpp"
 #include "ui/widgets/builders.hpp"
+#include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
 
@@ -116,7 +119,7 @@ void LibraryPage::setSort(LibrarySort sort) {
     if (sort == state_->sort) return;
     state_->sort = sort;
     // The rows in sight stay while the new order is made.
-    revealInSteps(RevealStep);
+    revealInSteps(RevealStep, RevealFrom::Installed);
     gtk_sorter_changed(installedSorter_.get(), GTK_SORTER_CHANGE_DIFFERENT);
 }
 
@@ -138,7 +141,7 @@ void LibraryPage::onSearchChanged() {
     if (change == GTK_FILTER_CHANGE_DIFFERENT || installedMatching() != installedBefore ||
         updatesMatching() != updatesBefore) {
         // The rows the filter keeps are filled with the next frame, before it is drawn.
-        revealInSteps(0);
+        revealInSteps(0, RevealFrom::Updates);
     }
     gtk_filter_changed(updatesFilter_.get(), change);
     gtk_filter_changed(installedFilter_.get(), change);
@@ -204,17 +207,18 @@ void LibraryPage::showEntryDuplicates(RequestTokens::Token tag, const std::vecto
     duplicates_ = duplicates;
 }
 
-void LibraryPage::showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) {
+void LibraryPage::showInstalled(RequestTokens::Token tag, std::vector<InstalledPackage> packages) {
     if (tag != RequestTokens::None && !installedRequests_.isCurrent(tag)) return;
     std::uint64_t list = ++installedListsGiven_;
     if (packages.size() <= PreparedInBackground) {
-        placeInstalled(list, packages, installedEntries(packages, duplicates_, state_->sort));
+        auto entries = installedEntries(packages, duplicates_, state_->sort);
+        placeInstalled(list, std::move(packages), std::move(entries));
         return;
     }
     using Prepared = std::pair<std::vector<InstalledPackage>, std::vector<InstalledEntry>>;
     runInBackground(
         alive_,
-        [packages, duplicates = duplicates_, sort = state_->sort]() mutable {
+        [packages = std::move(packages), duplicates = duplicates_, sort = state_->sort]() mutable {
             auto entries = installedEntries(packages, duplicates, sort);
             return Prepared{std::move(packages), std::move(entries)};
         },
@@ -256,6 +260,8 @@ void LibraryPage::placeInstalled(std::uint64_t list, std::vector<InstalledPackag
     placeRows(installedStore_.get(), installedItems_, std::move(entries));
     refreshInstalledTitle();
     refreshUpdateRows();
+    // What the scale benchmark waits for: a long list is drawn once its rows are made.
+    if (marksWanted()) whenDrawn(GTK_WIDGET(list_), std::chrono::milliseconds(0), [] { markMoment("installed-drawn"); });
 }
 
 std::size_t LibraryPage::installedMatching() const {

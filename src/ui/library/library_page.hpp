@@ -54,7 +54,7 @@ public:
     // A daemon found updates: a list already loaded asks for them again.
     void updatesAnnounced();
     void loadOnce();
-    void showInstalled(RequestTokens::Token tag, const std::vector<InstalledPackage>& packages) override;
+    void showInstalled(RequestTokens::Token tag, std::vector<InstalledPackage> packages) override;
     void showUpdates(RequestTokens::Token tag, const std::vector<UpdateInfo>& updates) override;
     void showEntryDuplicates(RequestTokens::Token tag, const std::vector<EntryDuplicate>& duplicates) override;
     void openAppPage(const InstalledPackage& package);
@@ -149,9 +149,11 @@ private:
     // change: a screenful of the tallest window.
     static constexpr guint RevealStep = 16;
     // Before a change that may replace every row the list keeps: the
-    // sections keep their first kept rows, and the rest comes back a
-    // screenful a frame, from the next frame on.
-    void revealInSteps(guint kept);
+    // sections from `from` down keep their first kept rows, and the rest
+    // comes back a screenful a frame, from the next frame on. The updates
+    // stay as they are when only the installed apps below them change.
+    enum class RevealFrom { Updates, Installed };
+    void revealInSteps(guint kept, RevealFrom from);
     // Makes store hold the rows of entries (one per key) in their order: an
     // unchanged row keeps its item in shown, and with it its row in sight;
     // an unchanged list changes nothing on screen. For InstalledEntry and

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "base/main_loop.hpp"
@@ -219,15 +220,18 @@ bool LibraryPage::settled() const {
            gtk_sort_list_model_get_pending(installedSorted_.get()) == 0 && revealTick_ == 0;
 }
 
-void LibraryPage::revealInSteps(guint kept) {
+void LibraryPage::revealInSteps(guint kept, RevealFrom from) {
     // Nothing is drawn, and nothing filled, while the list is not on screen.
     if (!gtk_widget_get_mapped(GTK_WIDGET(list_))) return;
     // The sections come in from the top down, so that each step adds rows
     // below the rows already in: a row put in above others moves every row
-    // after it, and the list restyles each row it keeps that moved. The lower
-    // section goes first, so that none of its rows are filled to move down.
-    gtk_slice_list_model_set_size(installedSlice_.get(), 0);
-    gtk_slice_list_model_set_size(updatesSlice_.get(), kept);
+    // after it, and the list restyles each row it keeps that moved. So the
+    // installed apps wait while updates above them still come in, and go
+    // first, so that none of their rows move up as updates go.
+    bool updatesIn = from == RevealFrom::Installed && gtk_slice_list_model_get_size(updatesSlice_.get()) >=
+                                                          g_list_model_get_n_items(updatesShown_.get());
+    gtk_slice_list_model_set_size(installedSlice_.get(), updatesIn ? kept : 0);
+    if (from == RevealFrom::Updates) gtk_slice_list_model_set_size(updatesSlice_.get(), kept);
     if (revealTick_ != 0) return;
     auto* more = new std::function<bool()>(alive_.guard([this] { return revealMore(); }));
     revealTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(list_), onRevealTick, more,
@@ -250,7 +254,9 @@ void LibraryPage::placeRows(GListStore* store, LibraryItems& shown, std::vector<
     }
     if (sameItems(byKey, shown) && g_list_model_get_n_items(G_LIST_MODEL(store)) == items.size()) return;
     // A few changed rows are only filled again, and the list stays where it is.
-    if (fresh > RevealStep) revealInSteps(RevealStep);
+    if (fresh > RevealStep) {
+        revealInSteps(RevealStep, std::is_same_v<Entry, InstalledEntry> ? RevealFrom::Installed : RevealFrom::Updates);
+    }
     replaceItems(store, items);
     shown = std::move(byKey);
 }

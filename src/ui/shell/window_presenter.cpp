@@ -88,9 +88,12 @@ void WindowPresenter::UpdatesAvailable(Scope, std::uint32_t) {
 }
 
 void WindowPresenter::ShowInstalled(std::vector<InstalledPackage> packages) {
-    post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) {
-        w.replies().route(tag, [&](ReplyReceiver& page) { page.showInstalled(tag, packages); });
-        markWhenDrawn(w, "installed-drawn");
+    post([tag = ReplyTag::current(), packages = std::move(packages)](Window& w) mutable {
+        // At most one page takes a tagged answer, so it may have the list
+        // itself; every listener takes an untagged one.
+        w.replies().route(tag, [&](ReplyReceiver& page) {
+            page.showInstalled(tag, tag == RequestTokens::None ? packages : std::move(packages));
+        });
     });
 }
 
