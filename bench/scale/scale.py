@@ -8,8 +8,10 @@ tree and real key presses, with the end-to-end tests' harness:
   - a search matching half of the catalogue (the keyword "evergreen"), then one
     matching 1 % ("handpicked"): time from Enter to the first screenful of cards
     drawn, the longest main-loop stall while the results arrive, and for the
-    half also while the scrollbar is dragged to the end, with the main thread's
-    CPU in the longest frame meanwhile; resident memory before and after;
+    half also while Page Down is held from the first card and End pressed, and
+    while the mouse wheel is turned back up over the cards, with the main
+    thread's CPU in the longest and the median frame meanwhile; resident
+    memory before and after;
   - a category (Utility, 5,000 apps at 60,000) opened from its tile;
   - the library: time to its lists drawn, the longest stall while a filter is
     typed key by key and deleted, and while it is sorted by size.
@@ -60,6 +62,8 @@ FRAME_CPU_MS = 16
 KIB_PER_RESULT = 2
 # Pages scrolled through before the jump to the end.
 PAGES = 150
+# Turns of the mouse wheel back up from the end (fewer for short lists).
+WHEEL_TURNS = 600
 
 
 class Marks:
@@ -177,6 +181,24 @@ def scroll_to_end(session, window, marks):
     return began, ended
 
 
+def turn_wheel_up(session, window, marks, turns):
+    """Turns the mouse wheel over the results, up from the end, a turn a
+    frame as a person spinning it does; gives (began, ended)."""
+    grid = window.find("table")
+    began = time.monotonic()
+    for _ in range(turns):
+        session.turn_wheel(grid, down=False)
+        time.sleep(1 / 60)
+    return began, marks.quiet(session, time.monotonic())
+
+
+def frame_figures(row, key, marks, began, ended):
+    """The longest frame's CPU and phases, and the median frame's, under key."""
+    frames = sorted(marks.frames(began, ended), key=lambda frame: frame[0])
+    row[f"{key}_frame"], row[f"{key}_frame_phases"] = frames[-1] if frames else (0.0, {})
+    row[f"{key}_frame_median"] = statistics.median(ms for ms, _ in frames) if frames else 0.0
+
+
 def click_middle(node):
     import pyatspi
     box = node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
@@ -278,10 +300,12 @@ def measure_size(size, runs, folder):
             if name == "half":
                 began, ended = scroll_to_end(session, window, marks)
                 row["scroll_stall"] = marks.longest_stall(began, ended)
-                frames = sorted(marks.frames(began, ended), key=lambda frame: frame[0])
-                row["scroll_frame"], row["scroll_frame_phases"] = frames[-1] if frames else (0.0, {})
-                row["scroll_frame_median"] = statistics.median(ms for ms, _ in frames) if frames else 0.0
+                frame_figures(row, "scroll", marks, began, ended)
                 session.screenshot("scrolled")  # to see that the end was reached
+                row["wheel_turns"] = min(WHEEL_TURNS, row["half_results"])
+                began, ended = turn_wheel_up(session, window, marks, row["wheel_turns"])
+                row["wheel_stall"] = marks.longest_stall(began, ended)
+                frame_figures(row, "wheel", marks, began, ended)
 
         # Nothing found: the grid lets the long list go, and what stays is not held for the results.
         search(session, window, marks, NONE, cards=False)
@@ -316,12 +340,12 @@ def stall_text(stall):
     return f"{wall:.0f} ({cpu:.0f})" if wall else "< 10"
 
 
-def frame_text(row):
+def frame_text(row, key):
     """The longest frame's CPU, what its phases took of it, and the median frame's."""
-    phases = ", ".join(f"{phase} {ms:.0f}" for phase, ms in row.get("scroll_frame_phases", {}).items() if ms >= 1)
-    text = f"{row['scroll_frame']:.1f}" + (f" ({phases})" if phases else "")
-    if "scroll_frame_median" in row:
-        text += f"; median {row['scroll_frame_median']:.1f}"
+    phases = ", ".join(f"{phase} {ms:.0f}" for phase, ms in row.get(f"{key}_frame_phases", {}).items() if ms >= 1)
+    text = f"{row[f'{key}_frame']:.1f}" + (f" ({phases})" if phases else "")
+    if f"{key}_frame_median" in row:
+        text += f"; median {row[f'{key}_frame_median']:.1f}"
     return text
 
 
@@ -351,8 +375,11 @@ def table_lines(row):
                       f"{row[f'{name}_first']:.0f} ({ratio:.2f}×)", stall_text(row[f"{name}_stall"]), "", memory,
                       verdict(ratio, row[f"{name}_stall"])))
         before, heap_before = after, heap_after
-    lines.append(("scrolling to the end", "", "", "", stall_text(row["scroll_stall"]), frame_text(row), "",
+    lines.append(("scrolling to the end", "", "", "", stall_text(row["scroll_stall"]), frame_text(row, "scroll"), "",
                   verdict(stall=row["scroll_stall"], frame=row["scroll_frame"])))
+    if "wheel_stall" in row:
+        lines.append((f"wheel turned up {row['wheel_turns']} times", "", "", "", stall_text(row["wheel_stall"]),
+                      frame_text(row, "wheel"), "", verdict(stall=row["wheel_stall"], frame=row["wheel_frame"])))
     ratio = row["category_first"] / row["category_floor"]
     lines.append((f"category {CATEGORY}", f"{row['category_results']:,}", f"{row['category_floor']:.0f}",
                   f"{row['category_first']:.0f} ({ratio:.2f}×)", stall_text(row["category_stall"]), "", "",
