@@ -7,10 +7,12 @@
 // long session of searches does not pile up names; an operation keeps its
 // package's name past that list. Safe on any thread.
 
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "storeapi/records.hpp"
@@ -37,11 +39,31 @@ public:
     int updateCount(const Scope& scope) const;
 
 private:
+    // The latest list's names, packed: a list may hold tens of thousands,
+    // so its keys and names lie back to back in two texts, and the keys are
+    // found by a sorted index into them rather than a string pair each.
+    struct Listed {
+        struct Key {
+            std::uint32_t at, length, nameAt, nameLength;
+        };
+        std::string keys, names;
+        std::vector<Key> sorted;
+        std::uint64_t learnt = 0;
+
+        std::string_view key(const Key& k) const { return std::string_view(keys).substr(k.at, k.length); }
+        std::optional<std::string_view> find(std::string_view key) const;
+    };
+    struct Named {
+        std::string name;
+        std::uint64_t learnt = 0;
+    };
     void remember(const std::string& key, const std::string& name);
 
     mutable std::mutex mu_;
-    std::unordered_map<std::string, std::string> listed_;
-    std::map<std::string, std::string> names_;
+    // Which of a listed name and a remembered one is newer.
+    std::uint64_t clock_ = 0;
+    Listed listed_;
+    std::map<std::string, Named> names_;
     std::map<Scope, int> updates_;
 };
 

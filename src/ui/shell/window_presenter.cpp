@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "base/freed_memory.hpp"
 #include "base/main_loop.hpp"
 #include "base/request_tokens.hpp"
 #include "base/startup_marks.hpp"
@@ -18,6 +19,10 @@
 namespace store::ui {
 
 namespace {
+
+// Results in a list whose copy packs it (about 3 KiB resident a result
+// saved, a few ms per thousand copied).
+constexpr std::size_t PackedFrom = 1000;
 
 // Told by the operation's state: a failure may come without a text.
 std::string completionToast(const OperationView& view) {
@@ -64,6 +69,12 @@ void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
     // On the caller's thread, not the window's: a list of thousands frees
     // what its cards never read before it is handed over.
     for (auto& result : results) keepForListing(result);
+    // What a long list keeps lies scattered over the pages its decoding
+    // filled and freed: copied, it sits together, and those pages go back.
+    if (results.size() > PackedFrom) {
+        results = std::vector<SearchResult>(results.begin(), results.end());
+        returnFreedMemory();
+    }
     post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(results)); });

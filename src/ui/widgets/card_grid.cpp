@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/freed_memory.hpp"
 #include "base/main_loop.hpp"
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
@@ -26,7 +27,8 @@ namespace {
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
-// Lists longer than this are freed on a worker thread.
+// Lists longer than this are freed on a worker thread, which then gives
+// the pages they held back.
 constexpr std::size_t FreedInBackground = 1000;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
@@ -86,7 +88,10 @@ CardGrid::~CardGrid() {
 void CardGrid::show(std::vector<SearchResult> results) {
     // Freeing a long list is many small frees: a worker does it, not a frame.
     if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
-        runInBackground([old = std::move(old)] {});
+        runInBackground([old = std::move(old)]() mutable {
+            old = {};
+            returnFreedMemory();
+        });
     }
     // The places both lists have stay in the grid, and their cards are filled
     // again: replacing them would have the grid destroy every card it keeps

@@ -191,5 +191,33 @@ TEST(PackageNames, OnlyTheLatestListIsKnownBesideWhatAnOperationKept) {
     EXPECT_EQ(names.nameOf("pinegrain"), "Pinegrain") << "a list shown after the page wins";
 }
 
+// A list's names are looked up by the whole key: one that begins another,
+// or sorts next to it, is a key of its own; of a key listed twice, the
+// later result names it.
+TEST(PackageNames, AListsKeysAreFoundWholeAndTheLaterOfTwoNamesIt) {
+    auto hit = [](std::string id, std::string name, std::vector<std::string> refs = {}) {
+        SearchResult result;
+        result.ID = std::move(id);
+        result.Name = std::move(name);
+        for (auto& ref : refs) result.Sources.push_back({.Backend = "flatpak", .Ref = std::move(ref)});
+        return result;
+    };
+    PackageNames names;
+    names.learn(std::vector<SearchResult>{hit("tidewater", "Tidewater", {"app/org.tide/x86_64/stable"}),
+                                          hit("tide", "Tide"), hit("tidewater2", "Tidewater Two"),
+                                          hit("zephyr", "First"), hit("apricot", "Apricot", {"app/org.tide/x86_64/stable"}),
+                                          hit("zephyr", "Second")});
+    struct Case {
+        const char* key;
+        const char* name;
+    };
+    for (const auto& [key, name] : {Case{"tidewater", "Tidewater"}, Case{"tide", "Tide"},
+                                    Case{"tidewater2", "Tidewater Two"}, Case{"tidewate", ""}, Case{"tidewater3", ""},
+                                    Case{"zephyr", "Second"}, Case{"app/org.tide/x86_64/stable", "Apricot"},
+                                    Case{"app/org.tide", ""}, Case{"aaa", ""}, Case{"zzz", ""}}) {
+        EXPECT_EQ(names.nameOf(key), name) << key;
+    }
+}
+
 }  // namespace
 }  // namespace store::app
