@@ -22,8 +22,8 @@ namespace {
 
 // As many columns as fit the clamp's 1240 px with cards of at least 298 px
 // (hero and gutter). No more: the grid keeps cards for 30 rows of its most
-// columns, so each column allowed costs 30 cards built, and restyled at each
-// step of a scroll (which moves every card after the ones it refills).
+// columns, so each column allowed costs 30 cards built, and restyled when a
+// focus move or the pointer changes the state of the window around them.
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
@@ -49,9 +49,11 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
     // A card is built once for its place in the grid and filled again with
     // each hit scrolled to that place: scrolling builds no widgets but a
     // card's picture and buttons.
-    connectSignal(factory, "setup", [](GtkSignalListItemFactory*, GObject* item) {
-        gtk_list_item_set_child(GTK_LIST_ITEM(item), newPackageCard());
-    });
+    connectSignal(factory, "setup", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
+        GtkWidget* card = newPackageCard();
+        gtk_list_item_set_child(GTK_LIST_ITEM(item), card);
+        stylePass_->restyle(card);
+    }));
     connectSignal(factory, "bind", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
                       bound_.insert(GTK_LIST_ITEM(item));
                       bind(GTK_LIST_ITEM(item));
@@ -77,6 +79,7 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
                   alive_.guard([this](GtkGridView*, guint position) { onActivate(position); }));
 
     scroller_ = scrolledList(GTK_WIDGET(grid_), 1240, 900);
+    stylePass_ = std::make_unique<StylePass>(GTK_WIDGET(grid_));
 }
 
 CardGrid::~CardGrid() {

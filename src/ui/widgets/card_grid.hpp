@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/domain.hpp"
 #include "storeapi/records.hpp"
 #include "ui/widgets/lazy_list.hpp"
+#include "ui/widgets/style_pass.hpp"
 
 namespace store::ui {
 
@@ -66,6 +68,7 @@ private:
     std::unordered_set<GtkListItem*> bound_;  // the places with a card filled
     guint fillTick_ = 0;  // while results_ are on their way into the grid
     bool firstFrame_ = false;  // the next frame draws a new list's first step
+    std::unique_ptr<StylePass> stylePass_;  // for each card built
     Alive alive_;
 };
 
