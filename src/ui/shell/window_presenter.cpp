@@ -5,6 +5,7 @@
 #include <glib/gi18n.h>
 
 #include <chrono>
+#include <utility>
 
 #include "base/freed_memory.hpp"
 #include "base/main_loop.hpp"
@@ -70,10 +71,14 @@ void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
     // what its cards never read before it is handed over.
     for (auto& result : results) keepForListing(result);
     // What a long list keeps lies scattered over the pages its decoding
-    // filled and freed: copied, it sits together, and those pages go back.
+    // filled and freed: copied, it sits together, and once a worker has
+    // freed the original, those pages go back.
     if (results.size() > PackedFrom) {
-        results = std::vector<SearchResult>(results.begin(), results.end());
-        returnFreedMemory();
+        std::vector<SearchResult> packed(results.begin(), results.end());
+        runInBackground([original = std::exchange(results, std::move(packed))]() mutable {
+            original = {};
+            returnFreedMemorySoon();
+        });
     }
     post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.

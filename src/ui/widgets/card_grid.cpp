@@ -93,7 +93,7 @@ void CardGrid::show(std::vector<SearchResult> results) {
     if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
         runInBackground([old = std::move(old)]() mutable {
             old = {};
-            returnFreedMemory();
+            returnFreedMemorySoon();
         });
     }
     // The places both lists have stay in the grid, and their cards are filled
