@@ -14,7 +14,8 @@ tree and real key presses, with the end-to-end tests' harness:
     memory before and after;
   - a category (Utility, 5,000 apps at 60,000) opened from its tile;
   - the library: time to its lists drawn, the longest stall while a filter is
-    typed key by key and deleted, and while it is sorted by size.
+    typed key by key and deleted, while it is sorted by size, and while the
+    Down key walks down its rows, with the frames meanwhile.
 
 Each time stands against a floor measured in the same run against the same
 daemons: the core's merged query without a window (bench-scale-floor), which
@@ -64,6 +65,8 @@ KIB_PER_RESULT = 2
 PAGES = 150
 # Turns of the mouse wheel back up from the end (fewer for short lists).
 WHEEL_TURNS = 600
+# Rows of the library walked down with the Down key.
+ROWS_WALKED = 40
 
 
 class Marks:
@@ -257,6 +260,18 @@ def measure_library_steps(session, window, marks, row):
     session.press("space")
     settled = marks.quiet(session, began + 0.3)
     row["sort_stall"] = marks.longest_stall(began, settled)
+    # Down through the rows from the installed apps' heading, as a person
+    # reading the list with the keyboard does.
+    session.press("Escape")
+    marks.quiet(session, time.monotonic())
+    began = time.monotonic()
+    for _ in range(ROWS_WALKED):
+        session.press("Down")
+        time.sleep(1 / 20)
+    ended = marks.quiet(session, time.monotonic())
+    row["walk_stall"] = marks.longest_stall(began, ended)
+    frame_figures(row, "walk", marks, began, ended)
+    session.screenshot("walked")  # to see the focus moved down the rows
 
 
 def measure_size(size, runs, folder):
@@ -392,6 +407,9 @@ def table_lines(row):
     for key, what in (("filter_stall", "library filter typed"), ("sort_stall", "library sorted")):
         if key in row:
             lines.append((what, "", "", "", stall_text(row[key]), "", "", verdict(stall=row[key])))
+    if "walk_stall" in row:
+        lines.append((f"library walked down {ROWS_WALKED} rows", "", "", "", stall_text(row["walk_stall"]),
+                      frame_text(row, "walk"), "", verdict(stall=row["walk_stall"], frame=row["walk_frame"])))
     if "library_note" in row:
         note = row["library_note"].split(". ")[0]
         lines.append((f"library: not all measured: {note}", "", "", "", "", "", "", ""))

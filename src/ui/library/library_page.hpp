@@ -35,6 +35,7 @@
 #include "ui/rules/library_rules.hpp"
 #include "ui/host/search_page.hpp"
 #include "ui/widgets/status_stack.hpp"
+#include "ui/widgets/style_pass.hpp"
 
 namespace store::ui {
 
@@ -218,6 +219,7 @@ private:
     std::map<std::string, InstalledView*> installedInSight_;
     std::map<std::string, UpdateView*> updatesInSight_;
     bool toTopPosted_ = false;  // the list goes back to its top once its models settle
+    std::unique_ptr<StylePass> stylePass_;  // for each row of an app or update built
 
     bool loaded_ = false;
     RequestTokens installedRequests_;

@@ -190,6 +190,7 @@ GtkWidget* LibraryPage::buildList() {
     connectSignal(list_, "activate", alive_.guard([this](GtkListView*, guint position) { onActivate(position); }));
 
     GtkWidget* scroller = scrolledList(GTK_WIDGET(list_), ColumnWidth);
+    stylePass_ = std::make_unique<StylePass>(GTK_WIDGET(list_));
 
     // A list view keeps its first row in sight where it is when rows come
     // above it; a person at the top of the page (just opened, say) must see
@@ -378,6 +379,7 @@ LibraryPage::InstalledView* LibraryPage::installedView(GtkListItem* listItem) {
 
     view->root = card(box);
     gtk_widget_add_css_class(view->root, "activatable");
+    stylePass_->restyle(view->root);
     return keepView(listItem, installedViewQuark(), view);
 }
 
@@ -429,6 +431,7 @@ LibraryPage::UpdateView* LibraryPage::updateView(GtkListItem* listItem) {
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(view->button));
 
     view->root = card(box);
+    stylePass_->restyle(view->root);
     return keepView(listItem, updateViewQuark(), view);
 }
 
