@@ -7,9 +7,23 @@
 // holds each one's lock meanwhile, the main thread's too, so it runs on a
 // worker once the main loop has nothing else to do.
 
+#include <utility>
+
+#include "base/main_loop.hpp"
+
 namespace store {
 
 // Callable from any thread; after a long list was freed.
 void returnFreedMemorySoon();
+
+// Frees a long list on a worker (it is many small frees, longer than a
+// frame), then gives its pages back as above.
+template <class List>
+void freeInBackground(List list) {
+    runInBackground([list = std::move(list)]() mutable {
+        list = {};
+        returnFreedMemorySoon();
+    });
+}
 
 }  // namespace store

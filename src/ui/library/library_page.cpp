@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/alive.hpp"
+#include "base/freed_memory.hpp"
 #include "base/signal.hpp"
 #include "base/startup_marks.hpp"
 #include "ui/fetch/icon_address.hpp"
@@ -252,9 +253,8 @@ void LibraryPage::placeInstalled(std::uint64_t list, std::vector<InstalledPackag
         });
         removedWhilePrepared_.clear();
     }
-    // Freeing a long list is many small frees: a worker does it, not a frame.
     if (auto old = std::exchange(installed_, std::move(packages)); old.size() > PreparedInBackground) {
-        runInBackground([old = std::move(old)] {});
+        freeInBackground(std::move(old));
     }
     refreshEmptyState();
     placeRows(installedStore_.get(), installedItems_, std::move(entries));

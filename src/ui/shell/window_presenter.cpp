@@ -21,8 +21,7 @@ namespace store::ui {
 
 namespace {
 
-// Results in a list whose copy packs it (about 3 KiB resident a result
-// saved, a few ms per thousand copied).
+// Results in a list whose copy packs it (about 3 KiB resident a result saved).
 constexpr std::size_t PackedFrom = 1000;
 
 // Told by the operation's state: a failure may come without a text.
@@ -75,10 +74,7 @@ void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
     // freed the original, those pages go back.
     if (results.size() > PackedFrom) {
         std::vector<SearchResult> packed(results.begin(), results.end());
-        runInBackground([original = std::exchange(results, std::move(packed))]() mutable {
-            original = {};
-            returnFreedMemorySoon();
-        });
+        freeInBackground(std::exchange(results, std::move(packed)));
     }
     post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.

@@ -27,8 +27,7 @@ namespace {
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
-// Lists longer than this are freed on a worker thread, which then gives
-// the pages they held back.
+// Lists longer than this are freed on a worker thread.
 constexpr std::size_t FreedInBackground = 1000;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
@@ -91,10 +90,7 @@ CardGrid::~CardGrid() {
 void CardGrid::show(std::vector<SearchResult> results) {
     // Freeing a long list is many small frees: a worker does it, not a frame.
     if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
-        runInBackground([old = std::move(old)]() mutable {
-            old = {};
-            returnFreedMemorySoon();
-        });
+        freeInBackground(std::move(old));
     }
     // The places both lists have stay in the grid, and their cards are filled
     // again: replacing them would have the grid destroy every card it keeps
