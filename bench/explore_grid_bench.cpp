@@ -69,10 +69,10 @@ Longest iterate() {
     return {std::chrono::duration<double, std::milli>(Clock::now() - wall).count(), threadCpuMs() - cpu};
 }
 
-std::vector<SearchResult> hits(int count) {
-    std::vector<SearchResult> results;
+std::vector<ui::ListedHit> hits(int count) {
+    std::vector<ui::ListedHit> results;
     for (int i = 0; i < count; ++i) {
-        SearchResult r;
+        ui::ListedHit r;
         r.ID = std::format("org.example.App{:05}", i);
         r.AppID = r.ID;
         r.Name = std::format("App {}", i);

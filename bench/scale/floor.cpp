@@ -4,7 +4,7 @@
 // sorted), timed from the call to the moment a window would be handed the
 // list, with no window at all. Also what a hit of the list costs while held:
 // the bytes malloc holds in use for it as the core hands it over, and as the
-// window keeps it for its cards (keepForListing). Prints one JSON object:
+// window keeps it for its cards (listedFrom). Prints one JSON object:
 //
 //   bench-scale-floor search TEXT [RUNS]     {"query": ..., "results": N, "ms": [...], "held": {...}}
 //   bench-scale-floor category NAME [RUNS]
@@ -58,10 +58,13 @@ std::string heldCost(CountingPresenter& presenter, std::size_t before) {
     if (presenter.kept.empty()) return "null";
     double count = static_cast<double>(presenter.kept.size());
     double handed = static_cast<double>(bytesInUse() - before) / count;
-    for (auto& hit : presenter.kept) ui::keepForListing(hit);
-    double listed = static_cast<double>(bytesInUse() - before) / count;
-    return std::format("{{\"as_handed\": {:.0f}, \"kept_for_cards\": {:.0f}, \"record_size\": {}}}", handed, listed,
-                       sizeof(SearchResult));
+    std::vector<ui::ListedHit> listed;
+    listed.reserve(presenter.kept.size());
+    for (const auto& hit : presenter.kept) listed.push_back(ui::listedFrom(hit));
+    std::vector<SearchResult>().swap(presenter.kept);
+    double kept = static_cast<double>(bytesInUse() - before) / count;
+    return std::format("{{\"as_handed\": {:.0f}, \"kept_for_cards\": {:.0f}, \"record_size\": {}}}", handed, kept,
+                       sizeof(ui::ListedHit));
 }
 
 std::string jsonText(std::string_view text) {

@@ -22,8 +22,8 @@ using ::testing::_;
 using ::testing::NiceMock;
 using ::testing::Return;
 
-SearchResult hit(const std::string& name) {
-    SearchResult result;
+ui::ListedHit hit(const std::string& name) {
+    ui::ListedHit result;
     result.ID = "org.test." + name;
     result.AppID = result.ID;
     result.Name = name;
@@ -223,8 +223,7 @@ TEST_F(ExploreTest, PagesAlreadyOnTheStackAreReturnedTo) {
     Criticals criticals("Adwaita");
     ui::ExplorePage page(host);
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
-    SearchResult chess = hit("Chess");
-    chess.AppStream = store::AppStream{.Categories = {"Games"}};
+    ui::ListedHit chess = hit("Chess");
 
     // Category → card → pill → category.
     page.showCategory("Games");
@@ -259,10 +258,10 @@ struct PageInWindow {
 
 TEST_F(ExploreTest, LooksRightWideAndNarrow) {
     ui::installStoreCSS();
-    std::vector<SearchResult> hits;
+    std::vector<ui::ListedHit> hits;
     for (const char* name : {"Tidewater", "Inkblot", "A name much longer than any card can show", "Sheets",
                              "Chess", "Paint", "Notes"}) {
-        SearchResult r = hit(name);
+        ui::ListedHit r = hit(name);
         r.Summary = "Does one thing, and does it well";
         r.Installed = std::string(name) == "Inkblot";
         hits.push_back(r);
@@ -300,7 +299,7 @@ TEST_F(ExploreTest, ALongResultListBuildsOnlyTheCardsInSight) {
     ui::ExplorePage page(host);
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
     search(page, "many");
-    std::vector<SearchResult> many;
+    std::vector<ui::ListedHit> many;
     for (int i = 0; i < 2000; ++i) many.push_back(hit("App" + std::to_string(i)));
     page.showResults(nextTag(), many);
     ASSERT_TRUE(runUntil([&] { return builtCards(page.results()) > 0; }));
@@ -343,8 +342,8 @@ std::vector<std::string> gridHeadings(const ui::CardGrid& grid) {
     return headings;
 }
 
-std::vector<SearchResult> numbered(const std::string& prefix, int count) {
-    std::vector<SearchResult> hits;
+std::vector<ui::ListedHit> numbered(const std::string& prefix, int count) {
+    std::vector<ui::ListedHit> hits;
     for (int i = 0; i < count; ++i) hits.push_back(hit(prefix + std::to_string(i)));
     return hits;
 }
@@ -488,9 +487,9 @@ std::vector<std::string> statusTexts(const ui::CardGrid& grid) {
 TEST_F(ExploreTest, EndedInstallsAndRemovalsRedrawTheCardsTheyTouch) {
     ui::ExplorePage page(host);
     adw_navigation_view_push(host.navigation(), adw_navigation_page_new(page.widget(), "Explore"));
-    SearchResult ink = hit("Ink");
+    ui::ListedHit ink = hit("Ink");
     ink.Sources = {{.Backend = "flatpak", .Ref = "org.test.Ink", .Scope = "user"}};
-    SearchResult paint = hit("Paint");
+    ui::ListedHit paint = hit("Paint");
     paint.Installed = true;
     paint.Sources = {{.Backend = "flatpak", .Ref = "org.test.Paint", .Installed = true, .Scope = "user"}};
     search(page, "i");

@@ -122,7 +122,7 @@ TEST(OpHooks, HandlesKeepTheirHookRegistered) {
 TEST(ReplyRouter, AnswersReachWhoAskedWhileTheyLive) {
     struct Receiver : ui::ReplyReceiver {
         std::vector<std::string> got;
-        void showResults(RequestTokens::Token, std::vector<SearchResult> hits) override {
+        void showResults(RequestTokens::Token, std::vector<ui::ListedHit> hits) override {
             got.push_back(hits.empty() ? "" : hits.front().Name);
         }
     };
@@ -143,7 +143,7 @@ TEST(ReplyRouter, AnswersReachWhoAskedWhileTheyLive) {
     auto orphan = goneSeries.next();
     goneAlive.reset();
     auto send = [&](RequestTokens::Token tag, const char* name) {
-        router.route(tag, [&](ui::ReplyReceiver& r) { r.showResults(tag, {SearchResult{{.Name = name}}}); });
+        router.route(tag, [&](ui::ReplyReceiver& r) { r.showResults(tag, {ui::ListedHit{.Name = name}}); });
     };
     send(stale, "stale");
     send(latest, "latest");

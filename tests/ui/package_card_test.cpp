@@ -29,7 +29,7 @@ struct PackageCardTest : ::testing::Test {
     }
     // The card, kept alive by a reference until the test ends.
     GtkWidget* card(const SearchResult& result) {
-        GtkWidget* child = ui::buildPackageCard(*window, result);
+        GtkWidget* child = ui::buildPackageCard(*window, ui::listedFrom(result));
         g_object_ref_sink(child);
         cards_.push_back(child);
         return child;
@@ -136,9 +136,9 @@ TEST_F(PackageCardTest, ACardIsNamedAfterItsHeading) {
         {"org.example.Paint", "flatpak", "", "org.example.PaintApp", "org.example.PaintApp"},
         {"python3Packages.requests", "nix", "requests", "", "python3-requests"},
     };
-    std::vector<SearchResult> hits;
+    std::vector<ui::ListedHit> hits;
     for (const auto& c : cases) {
-        SearchResult r = hit();
+        ui::ListedHit r = ui::listedFrom(hit());
         r.ID = c.id;
         r.Backend = c.backend;
         r.Name = c.name;
@@ -285,7 +285,7 @@ TEST_F(PackageCardTest, ACardFilledAgainShowsItsNewHitAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GtkWidget* refilled = card(c.first);
-        ui::fillPackageCard(refilled, *window, c.second);
+        ui::fillPackageCard(refilled, *window, ui::listedFrom(c.second));
         EXPECT_EQ(shown(refilled), shown(card(c.second)));
     }
 }
@@ -317,7 +317,7 @@ TEST_F(PackageCardTest, ARefilledCardNeverShowsThePreviousHitsPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GtkWidget* refilled = card(withShot(previous));
-        ui::fillPackageCard(refilled, *window, c.next);
+        ui::fillPackageCard(refilled, *window, ui::listedFrom(c.next));
         // Files are decoded one at a time in the order asked: once a later
         // one is shown, both of the card's have been answered.
         GtkWidget* probe = g_object_ref_sink(gtk_picture_new());
@@ -352,7 +352,7 @@ TEST_F(PackageCardTest, LongTextsDoNotWidenACard) {
     hits[2].Installed = true;
     hits[2].AddonCount = 3;
     hits[2].AppStream = AppStream{.DonationURL = "https://donate.example/"};
-    for (const auto& r : hits) gtk_flow_box_append(GTK_FLOW_BOX(flow), ui::buildPackageCard(*window, r));
+    for (const auto& r : hits) gtk_flow_box_append(GTK_FLOW_BOX(flow), ui::buildPackageCard(*window, ui::listedFrom(r)));
     GtkWidget* frame = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(frame), 1000, 400);
     gtk_window_set_child(GTK_WINDOW(frame), flow);

@@ -170,7 +170,7 @@ void ExplorePage::runSearch() {
         [] {});
 }
 
-void ExplorePage::showResults(RequestTokens::Token tag, std::vector<SearchResult> results) {
+void ExplorePage::showResults(RequestTokens::Token tag, std::vector<ListedHit> results) {
     if (categorySearches_.isCurrent(tag)) {
         categoryResults_.show(std::move(results));
         return;

@@ -36,7 +36,7 @@ public:
     void search(const std::string& text);
     // Loads the category tiles unless they are loaded or loading.
     void loadCategoriesOnce();
-    void showResults(RequestTokens::Token tag, std::vector<SearchResult> results) override;
+    void showResults(RequestTokens::Token tag, std::vector<ListedHit> results) override;
     // Pushes (or returns to) the category page and lists the category's apps.
     void showCategory(const std::string& name);
 

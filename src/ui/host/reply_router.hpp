@@ -17,6 +17,7 @@
 #include "base/alive.hpp"
 #include "base/request_tokens.hpp"
 #include "core/domain.hpp"
+#include "ui/rules/listing_rules.hpp"
 
 namespace store::ui {
 
@@ -26,7 +27,7 @@ public:
     virtual ~ReplyReceiver() = default;
 
     // Taken whole: a search may bring tens of thousands, which are not copied.
-    virtual void showResults(RequestTokens::Token, std::vector<SearchResult>) {}
+    virtual void showResults(RequestTokens::Token, std::vector<ListedHit>) {}
     virtual void showDetails(RequestTokens::Token, const Package&) {}
     virtual void showInstalled(RequestTokens::Token, std::vector<InstalledPackage>) {}
     virtual void showEntryDuplicates(RequestTokens::Token, const std::vector<EntryDuplicate>&) {}

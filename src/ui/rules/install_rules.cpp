@@ -61,6 +61,14 @@ bool sameSource(const SearchSource& source, const OperationView& op) {
     return source.Backend == op.Backend && source.Ref == op.PackageID;
 }
 
+// A search hit and a listed hit name these members alike.
+template <class Hit>
+bool refersTo(const Hit& hit, const OperationView& op) {
+    if (op.PackageID.empty()) return false;
+    return op.PackageID == hit.ID ||
+           std::ranges::any_of(hit.Sources, [&](const SearchSource& s) { return s.Ref == op.PackageID; });
+}
+
 }  // namespace
 
 std::vector<InstallChoice> installChoicesFor(const SearchResult& result, bool escalate) {
@@ -101,9 +109,11 @@ SearchResult promoteInstalled(SearchResult result) {
 }
 
 bool opRefersToResult(const SearchResult& result, const OperationView& op) {
-    if (op.PackageID.empty()) return false;
-    return op.PackageID == result.ID ||
-           std::ranges::any_of(result.Sources, [&](const SearchSource& s) { return s.Ref == op.PackageID; });
+    return refersTo(result, op);
+}
+
+bool opRefersToResult(const ListedHit& hit, const OperationView& op) {
+    return refersTo(hit, op);
 }
 
 std::pair<SearchResult, bool> resultAfterOp(SearchResult result, const OperationView& op) {

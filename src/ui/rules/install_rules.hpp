@@ -9,6 +9,7 @@
 
 #include "core/domain.hpp"
 #include "storeapi/records.hpp"
+#include "ui/rules/listing_rules.hpp"
 
 namespace store::ui {
 
@@ -33,6 +34,7 @@ SearchResult promoteInstalled(SearchResult result);
 
 // Whether the operation's package is the hit or one of its sources.
 bool opRefersToResult(const SearchResult& result, const OperationView& op);
+bool opRefersToResult(const ListedHit& hit, const OperationView& op);
 
 // The hit after a completed operation. A completed install marks the
 // operation's source installed in the operation's scope and puts it first (a

@@ -31,21 +31,44 @@ std::string nixSetHeading(std::string_view id) {
     return std::string(set) + "-" + std::string(rest);
 }
 
-std::string rowHeading(const Package& package) {
-    if (backendTraits(package.Backend).packageSets) {
-        if (auto heading = nixSetHeading(package.ID); !heading.empty()) return heading;
+namespace {
+
+// A package and a listed hit name these members alike.
+template <class Hit>
+std::string headingOf(const Hit& hit) {
+    if (backendTraits(hit.Backend).packageSets) {
+        if (auto heading = nixSetHeading(hit.ID); !heading.empty()) return heading;
     }
-    for (const std::string* candidate : {&package.Name, &package.AppID}) {
+    for (const std::string* candidate : {&hit.Name, &hit.AppID}) {
         if (!candidate->empty()) return *candidate;
     }
-    return package.ID;
+    return hit.ID;
+}
+
+template <class Hit>
+std::string summaryOf(const Hit& hit) {
+    // A summary is plain text, shown as sent, as the app's page shows it; only
+    // the description is markup.
+    if (!hit.Summary.empty()) return trimToFirstLine(hit.Summary, 120);
+    return trimToFirstLine(sanitizeMarkup(hit.Description), 120);
+}
+
+}  // namespace
+
+std::string rowHeading(const Package& package) {
+    return headingOf(package);
+}
+
+std::string rowHeading(const ListedHit& hit) {
+    return headingOf(hit);
 }
 
 std::string cardSummary(const SearchResult& result) {
-    // A summary is plain text, shown as sent, as the app's page shows it; only
-    // the description is markup.
-    if (!result.Summary.empty()) return trimToFirstLine(result.Summary, 120);
-    return trimToFirstLine(sanitizeMarkup(result.Description), 120);
+    return summaryOf(result);
+}
+
+std::string cardSummary(const ListedHit& hit) {
+    return summaryOf(hit);
 }
 
 std::string trimToFirstLine(std::string_view text, std::size_t limit) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "storeapi/records.hpp"
+#include "ui/rules/listing_rules.hpp"
 
 namespace store::ui {
 
@@ -16,6 +17,7 @@ namespace store::ui {
 // heading when it has one, else its name, application ID or ID, whichever is
 // first non-empty.
 std::string rowHeading(const Package& package);
+std::string rowHeading(const ListedHit& hit);
 
 // "python3Packages.requests" → "python3-requests", "kdePackages.default" → "kde";
 // empty when the ID has no set prefix.
@@ -24,6 +26,7 @@ std::string nixSetHeading(std::string_view id);
 // The summary of a hit as sent (else its description without tags), on one
 // line of at most 120 bytes: "Paint & sketch <quickly>" stays as it is.
 std::string cardSummary(const SearchResult& result);
+std::string cardSummary(const ListedHit& hit);
 
 // The first line of text, trimmed of spaces and tabs, cut to limit bytes with
 // "…" appended; a cut never splits a UTF-8 character.

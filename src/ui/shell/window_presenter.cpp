@@ -21,8 +21,8 @@ namespace store::ui {
 
 namespace {
 
-// Results in a list whose copy packs it (about 3 KiB resident a result saved).
-constexpr std::size_t PackedFrom = 1000;
+// Lists longer than this are freed on a worker thread.
+constexpr std::size_t FreedInBackground = 1000;
 
 // Told by the operation's state: a failure may come without a text.
 std::string completionToast(const OperationView& view) {
@@ -66,19 +66,17 @@ void WindowPresenter::ShowDaemonStatus(DaemonStatus status) {
 }
 
 void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
-    // On the caller's thread, not the window's: a list of thousands frees
-    // what its cards never read before it is handed over.
-    for (auto& result : results) keepForListing(result);
-    // What a long list keeps lies scattered over the pages its decoding
-    // filled and freed: copied, it sits together, and once a worker has
-    // freed the original, those pages go back.
-    if (results.size() > PackedFrom) {
-        std::vector<SearchResult> packed(results.begin(), results.end());
-        freeInBackground(std::exchange(results, std::move(packed)));
-    }
-    post([tag = ReplyTag::current(), results = std::move(results)](Window& w) mutable {
+    // On the caller's thread, not the window's: a list of thousands is copied
+    // into what its cards read. What the copy keeps lies together, not
+    // scattered over the pages the decoding filled and freed; once a worker
+    // has freed a long original, those pages go back.
+    std::vector<ListedHit> listed;
+    listed.reserve(results.size());
+    for (const auto& result : results) listed.push_back(listedFrom(result));
+    if (results.size() > FreedInBackground) freeInBackground(std::move(results));
+    post([tag = ReplyTag::current(), listed = std::move(listed)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.
-        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(results)); });
+        w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(listed)); });
     });
 }
 

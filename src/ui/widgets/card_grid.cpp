@@ -87,7 +87,7 @@ CardGrid::~CardGrid() {
     g_object_unref(headings_);
 }
 
-void CardGrid::show(std::vector<SearchResult> results) {
+void CardGrid::show(std::vector<ListedHit> results) {
     // Freeing a long list is many small frees: a worker does it, not a frame.
     if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
         freeInBackground(std::move(old));
@@ -153,8 +153,10 @@ void CardGrid::applyOperation(const OperationView& op) {
     // Results not yet in the grid come in with their new state.
     auto shown = g_list_model_get_n_items(G_LIST_MODEL(headings_));
     for (std::size_t i = 0; i < results_.size(); ++i) {
-        auto [after, refers] = resultAfterOp(results_[i], op);
-        if (!refers || after == results_[i]) continue;
+        // Asked of each hit as it is kept: a long list is not copied whole.
+        if (!opRefersToResult(results_[i], op)) continue;
+        ListedHit after = listedFrom(resultAfterOp(resultOf(results_[i]), op).first);
+        if (after == results_[i]) continue;
         results_[i] = std::move(after);
         if (i < shown) refill(static_cast<guint>(i), static_cast<guint>(i + 1));
     }
@@ -166,7 +168,7 @@ void CardGrid::bind(GtkListItem* item) {
     // The grid and the list out of step: no hit for this place.
     gtk_widget_set_visible(card, position < results_.size());
     if (position >= results_.size()) return;
-    const SearchResult& result = results_[position];
+    const ListedHit& result = results_[position];
     fillPackageCard(card, host_, result);
     // The card is what a person picks, so it goes by the name they read on it.
     gtk_list_item_set_accessible_label(item, rowHeading(result).c_str());
@@ -182,7 +184,7 @@ void CardGrid::refill(guint first, guint last) {
 void CardGrid::onActivate(guint position) {
     // The grid and the list out of step: nothing to open.
     if (position >= results_.size()) return;
-    onActivated_(results_[position]);
+    onActivated_(resultOf(results_[position]));
 }
 
 }  // namespace store::ui

@@ -20,6 +20,7 @@
 #include "base/alive.hpp"
 #include "core/domain.hpp"
 #include "storeapi/records.hpp"
+#include "ui/rules/listing_rules.hpp"
 #include "ui/widgets/lazy_list.hpp"
 #include "ui/widgets/style_pass.hpp"
 
@@ -38,10 +39,10 @@ public:
     // The scroller holding the grid. Its model holds the results shown so far.
     GtkWidget* widget() const { return scroller_; }
     GtkGridView* gridView() const { return grid_; }
-    const std::vector<SearchResult>& results() const { return results_; }
+    const std::vector<ListedHit>& results() const { return results_; }
 
     // Replaces the cards.
-    void show(std::vector<SearchResult> results);
+    void show(std::vector<ListedHit> results);
     void clear() { show({}); }
     // An ended install or removal: the hits it touched take their new
     // installed state, and their cards are drawn again.
@@ -64,7 +65,7 @@ private:
     LazyList* headings_;
     GtkGridView* grid_;
     GtkWidget* scroller_;
-    std::vector<SearchResult> results_;
+    std::vector<ListedHit> results_;
     std::unordered_set<GtkListItem*> bound_;  // the places with a card filled
     guint fillTick_ = 0;  // while results_ are on their way into the grid
     bool firstFrame_ = false;  // the next frame draws a new list's first step

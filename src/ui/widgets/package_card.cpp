@@ -9,6 +9,7 @@
 #include "ui/fetch/icon_address.hpp"
 #include "ui/host/page_host.hpp"
 #include "ui/rules/install_rules.hpp"
+#include "ui/rules/listing_rules.hpp"
 #include "ui/rules/text_rules.hpp"
 #include "ui/widgets/addon_list.hpp"
 #include "ui/widgets/builders.hpp"
@@ -44,7 +45,7 @@ struct CardParts {
     // What the buttons act on: the hit shown now.
     PageHost* host = nullptr;
     std::string donationURL;
-    std::optional<SearchResult> withAddons;
+    std::optional<ListedHit> withAddons;
 };
 
 constexpr char PartsKey[] = "store-card-parts";
@@ -97,7 +98,7 @@ GtkWidget* heroFrame(CardParts& parts) {
     return outer;
 }
 
-void fillHero(CardParts& parts, PageHost& host, const SearchResult& result) {
+void fillHero(CardParts& parts, PageHost& host, const ListedHit& result) {
     bool shot = result.AppStream && !result.AppStream->Screenshots.empty();
     gtk_widget_set_visible(parts.picture, shot);
     gtk_widget_set_visible(parts.heroIconBox, !shot);
@@ -120,7 +121,9 @@ GtkWidget* cardButtons(CardParts& parts) {
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     parts.donate = donationButton([&parts] { launchURL(parts.host->gtkWindow(), parts.donationURL); });
     parts.addons = addonButton(0, [&parts] {
-        if (parts.withAddons) openAddonsDialog(*parts.host, installedScope(*parts.withAddons), *parts.withAddons);
+        if (!parts.withAddons) return;
+        SearchResult result = resultOf(*parts.withAddons);
+        openAddonsDialog(*parts.host, installedScope(result), result);
     });
     // Cut rather than widen the card when a translation runs long.
     parts.status = textLabel("", {.classes = {"caption"}, .ellipsize = true});
@@ -131,7 +134,7 @@ GtkWidget* cardButtons(CardParts& parts) {
     return box;
 }
 
-void fillButtons(CardParts& parts, const SearchResult& result) {
+void fillButtons(CardParts& parts, const ListedHit& result) {
     parts.donationURL = result.AppStream ? result.AppStream->DonationURL : "";
     gtk_widget_set_visible(parts.donate, !parts.donationURL.empty());
     if (result.AddonCount > 0) {
@@ -176,7 +179,7 @@ GtkWidget* newPackageCard() {
     return card;
 }
 
-void fillPackageCard(GtkWidget* card, PageHost& host, const SearchResult& result) {
+void fillPackageCard(GtkWidget* card, PageHost& host, const ListedHit& result) {
     auto* parts = static_cast<CardParts*>(g_object_get_data(G_OBJECT(card), PartsKey));
     parts->host = &host;
     fillHero(*parts, host, result);
@@ -186,7 +189,7 @@ void fillPackageCard(GtkWidget* card, PageHost& host, const SearchResult& result
     fillButtons(*parts, result);
 }
 
-GtkWidget* buildPackageCard(PageHost& host, const SearchResult& result) {
+GtkWidget* buildPackageCard(PageHost& host, const ListedHit& result) {
     GtkWidget* card = newPackageCard();
     fillPackageCard(card, host, result);
     return card;

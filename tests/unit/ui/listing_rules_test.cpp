@@ -1,6 +1,6 @@
 // What a list of hits keeps: everything its cards, the install rules and the
 // app page's first drawing read, without the catalogue text only the app
-// page's full package shows.
+// page's full package shows, and the hit a page opens from it.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,11 @@ void expectSameReads(const SearchResult& kept, const SearchResult& full) {
     EXPECT_EQ(kept.AppStream->Screenshots.front(), full.AppStream->Screenshots.front());
 }
 
+// A hit as a page opens it from a list.
+SearchResult listedAndOpened(const SearchResult& full) {
+    return resultOf(listedFrom(full));
+}
+
 TEST(ListingRules, KeepsWhatIsReadBeforeThePackageArrives) {
     SearchResult withoutSummary = fullHit();
     withoutSummary.Summary.clear();
@@ -82,17 +87,29 @@ TEST(ListingRules, KeepsWhatIsReadBeforeThePackageArrives) {
     withoutCatalogue.AppStream.reset();
     SearchResult oneShot = fullHit();
     oneShot.AppStream->Screenshots.resize(1);
-    for (const SearchResult& full : {fullHit(), withoutSummary, withoutCatalogue, oneShot}) {
-        SearchResult kept = full;
-        keepForListing(kept);
+    SearchResult rated = fullHit();
+    rated.AppStream->ContentRatingAge = 12;
+    rated.AppStream->VerifiedBy = "flathub";
+    for (const SearchResult& full : {fullHit(), withoutSummary, withoutCatalogue, oneShot, rated}) {
         SCOPED_TRACE(full.Summary.empty() ? "no summary" : full.AppStream ? "catalogue data" : "no catalogue data");
+        ListedHit listed = listedFrom(full);
+        SearchResult kept = resultOf(listed);
         expectSameReads(kept, full);
+        // A card reads the listed hit itself.
+        EXPECT_EQ(rowHeading(listed), rowHeading(full));
+        EXPECT_EQ(cardSummary(listed), cardSummary(full));
+        // What an ended operation compares: listing an opened hit again changes nothing.
+        EXPECT_EQ(listedFrom(kept), listed);
+        EXPECT_EQ(kept.AppStream.has_value(), full.AppStream.has_value());
+        if (!full.AppStream) continue;
+        EXPECT_EQ(kept.AppStream->OriginRemote, full.AppStream->OriginRemote);
+        EXPECT_EQ(kept.AppStream->VerifiedBy, full.AppStream->VerifiedBy);
+        EXPECT_EQ(kept.AppStream->ContentRatingAge, full.AppStream->ContentRatingAge);
     }
 }
 
 TEST(ListingRules, DropsTheTextOnlyTheAppPageShows) {
-    SearchResult hit = fullHit();
-    keepForListing(hit);
+    SearchResult hit = listedAndOpened(fullHit());
     EXPECT_TRUE(hit.Description.empty());
     EXPECT_TRUE(hit.Homepage.empty());
     EXPECT_TRUE(hit.DesktopIDs.empty());
@@ -118,18 +135,16 @@ TEST(ListingRules, TheSingleIconAddressStaysWhereASizeLacksOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SearchResult hit = fullHit();
-        hit.IconURLs = c.icons;
-        keepForListing(hit);
-        EXPECT_EQ(hit.IconURL.empty(), !c.kept);
+        SearchResult full = fullHit();
+        full.IconURLs = c.icons;
+        EXPECT_EQ(listedFrom(full).IconURL.empty(), !c.kept);
     }
 }
 
 TEST(ListingRules, ACardWithoutSummaryKeepsTheDescriptionItShows) {
-    SearchResult hit = fullHit();
-    hit.Summary.clear();
-    keepForListing(hit);
-    EXPECT_EQ(hit.Description, fullHit().Description);
+    SearchResult full = fullHit();
+    full.Summary.clear();
+    EXPECT_EQ(listedFrom(full).Description, fullHit().Description);
 }
 
 }  // namespace
