@@ -594,17 +594,22 @@ TEST_F(LibraryTest, AFirstLongListOfUpdatesComesAScreenfulAtATime) {
 }
 
 // The installed apps, answered after a long list of updates, come in below
-// them: a person reading down the updates stays where they are.
-TEST_F(LibraryTest, InstalledAppsAnsweredLaterLeaveTheUpdatesAboveThemInPlace) {
+// them: a person reading down the updates stays where they are. namesTheUpdates:
+// the installed apps are the updated ones, as on a first load, and name their
+// updates, and the rows in sight take the new names where they are.
+void expectUpdatesStayInPlace(LibraryTest& t, bool namesTheUpdates) {
+    ui::LibraryPage* page = t.page.get();
     std::vector<UpdateInfo> updates;
     for (int n = 0; n < 300; ++n) {
-        std::string name = std::format("Update {:03}", n);
-        updates.push_back(update(name.c_str(), name.c_str(), "flatpak", "user"));
+        std::string id = std::format("org.test.Update{:03}", n);
+        updates.push_back(update(id.c_str(), std::format("Update {:03}", n).c_str(), "flatpak", "user"));
     }
     std::vector<InstalledPackage> apps;
     for (int n = 0; n < 2000; ++n) {
-        std::string name = std::format("App {:04}", n);
-        apps.push_back(installed(name.c_str(), name.c_str(), "flatpak", "user"));
+        bool updated = namesTheUpdates && n < 300;
+        std::string id = updated ? std::format("org.test.Update{:03}", n) : std::format("org.test.App{:04}", n);
+        std::string name = updated ? std::format("Named {:03}", n) : std::format("App {:04}", n);
+        apps.push_back(installed(id.c_str(), name.c_str(), "flatpak", "user"));
     }
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(page->widget()); }));
     page->showUpdates(RequestTokens::None, updates);
@@ -616,8 +621,8 @@ TEST_F(LibraryTest, InstalledAppsAnsweredLaterLeaveTheUpdatesAboveThemInPlace) {
     ASSERT_TRUE(runUntil([&] { return page->updateRowInSight(reading) != nullptr; }));
     auto onScreen = [&] {
         graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), point;
-        EXPECT_TRUE(gtk_widget_compute_point(page->updateRowInSight(reading), GTK_WIDGET(page->listView()), &origin,
-                                             &point));
+        EXPECT_TRUE(
+            gtk_widget_compute_point(page->updateRowInSight(reading), GTK_WIDGET(page->listView()), &origin, &point));
         return point.y;
     };
     float at = onScreen();
@@ -632,7 +637,17 @@ TEST_F(LibraryTest, InstalledAppsAnsweredLaterLeaveTheUpdatesAboveThemInPlace) {
     EXPECT_TRUE(stayed) << "the updates went out of sight while the installed apps came in";
     ASSERT_TRUE(stayed);
     EXPECT_EQ(onScreen(), at) << "the updates moved on screen";
+    EXPECT_EQ(text(GTK_LABEL(findOfType(page->updateRowInSight(reading), GTK_TYPE_LABEL))),
+              namesTheUpdates ? "Named 150" : "Update 150");
     EXPECT_EQ(text(page->installedHeading()), "2000 Installed Apps");
+}
+
+TEST_F(LibraryTest, InstalledAppsAnsweredLaterLeaveTheUpdatesAboveThemInPlace) {
+    expectUpdatesStayInPlace(*this, false);
+}
+
+TEST_F(LibraryTest, InstalledAppsThatNameTheUpdatesRenameThemInPlace) {
+    expectUpdatesStayInPlace(*this, true);
 }
 
 // An icon file is decoded away from the main thread, once: later rows get it at once.

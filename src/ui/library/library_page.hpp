@@ -109,6 +109,7 @@ private:
         GtkLabel* label = nullptr;
         GtkSpinner* spinner = nullptr;
         std::string key;
+        GtkListItem* listItem = nullptr;  // the row it is the child of
     };
     struct TaskRow {
         GObjectPtr<GObject> item;
@@ -157,10 +158,13 @@ private:
     void revealInSteps(guint kept, RevealFrom from);
     // Makes store hold the rows of entries (one per key) in their order: an
     // unchanged row keeps its item in shown, and with it its row in sight;
-    // an unchanged list changes nothing on screen. For InstalledEntry and
-    // UpdateEntry.
+    // an unchanged list changes nothing on screen. An update whose name or
+    // icon alone changed keeps its item too, filled again. For
+    // InstalledEntry and UpdateEntry.
     template <class Entry>
     void placeRows(GListStore* store, LibraryItems& shown, std::vector<Entry> entries);
+    // Fills again the rows in sight of these updates.
+    void refillInSight(const std::vector<std::string>& updateKeys);
     // The next screenful; false once everything is back.
     bool revealMore();
     InstalledView* installedView(GtkListItem* listItem);

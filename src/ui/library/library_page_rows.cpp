@@ -90,6 +90,17 @@ Entry* entryOf(gpointer item) {
     return std::get_if<Entry>(&libraryRow(item));
 }
 
+// Whether a changed entry keeps its item, and so its place, filled again where
+// it is in sight: when nothing its section's filter or order reads changed.
+// An update takes its name and icon from the installed apps, so all of them
+// change when those arrive; an installed app's name and size order the list.
+bool keepsItsItem(const UpdateEntry& shown, const UpdateEntry& next) {
+    return shown.update == next.update;
+}
+bool keepsItsItem(const InstalledEntry&, const InstalledEntry&) {
+    return false;
+}
+
 // A list model that owns its own reference to model.
 GListModel* shared(gpointer model) {
     return G_LIST_MODEL(g_object_ref(model));
@@ -244,15 +255,22 @@ void LibraryPage::placeRows(GListStore* store, LibraryItems& shown, std::vector<
     std::vector<GObjectPtr<GObject>> items;
     LibraryItems byKey;
     std::size_t fresh = 0;
+    std::vector<std::string> refilled;
     for (Entry& entry : entries) {
         std::string key = entry.key;
         auto kept = shown.find(key);
-        bool same = kept != shown.end() && std::get<Entry>(libraryRow(kept->second.get())) == entry;
-        GObjectPtr<GObject> item = same ? kept->second : newLibraryItem(std::move(entry));
-        fresh += same ? 0 : 1;
+        Entry* was = kept != shown.end() ? &std::get<Entry>(libraryRow(kept->second.get())) : nullptr;
+        bool keep = was != nullptr && (*was == entry || keepsItsItem(*was, entry));
+        if (keep && *was != entry) {
+            *was = std::move(entry);
+            refilled.push_back(key);
+        }
+        GObjectPtr<GObject> item = keep ? kept->second : newLibraryItem(std::move(entry));
+        fresh += keep ? 0 : 1;
         items.push_back(item);
         byKey.emplace(std::move(key), std::move(item));
     }
+    refillInSight(refilled);
     if (sameItems(byKey, shown) && g_list_model_get_n_items(G_LIST_MODEL(store)) == items.size()) return;
     // A few changed rows are only filled again, and the list stays where it is.
     if (fresh > RevealStep) {
@@ -290,6 +308,12 @@ bool LibraryPage::revealMore() {
     return false;
 }
 
+void LibraryPage::refillInSight(const std::vector<std::string>& updateKeys) {
+    for (const std::string& key : updateKeys) {
+        if (auto row = updatesInSight_.find(key); row != updatesInSight_.end()) bind(row->second->listItem);
+    }
+}
+
 GtkWidget* LibraryPage::installedRowInSight(const std::string& key) const {
     auto it = installedInSight_.find(key);
     return it != installedInSight_.end() ? it->second->root : nullptr;
@@ -316,6 +340,7 @@ void LibraryPage::bind(GtkListItem* listItem) {
         gtk_list_item_set_accessible_label(listItem, displayName(entry->package).c_str());
     } else if (auto* entry = entryOf<UpdateEntry>(item)) {
         UpdateView* view = updateView(listItem);
+        view->listItem = listItem;
         fillUpdate(*view, *entry);
         ++rowsFilled_;
         updatesInSight_[entry->key] = view;
