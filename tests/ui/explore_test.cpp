@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "support/fake_host.hpp"
 #include "support/mock_frontend_controller.hpp"
@@ -384,6 +385,46 @@ TEST_F(ExploreTest, TheGridKeepsCardsOnlyForTheColumnsItShows) {
         // The grid keeps 30 rows of its most columns and one more above and below.
         EXPECT_LE(builtCards(page.results()), columns * 32 + 1);
     }
+}
+
+// Cards the grid makes while it goes back up from its end, as a wheel turns
+// it after End, are shown like the others: no place near the view is left
+// without one.
+TEST_F(ExploreTest, CardsMadeWhileTheGridGoesBackUpAreShown) {
+    PageInWindow sized(ctrl, 1100);
+    ui::ExplorePage& page = *sized.page;
+    search(page, "many");
+    page.showResults(nextTag(), numbered("App", 2000));
+    GtkGridView* view = page.results().gridView();
+    ASSERT_TRUE(runUntil([&] { return g_list_model_get_n_items(G_LIST_MODEL(gtk_grid_view_get_model(view))) == 2000; }));
+    gtk_grid_view_scroll_to(view, 1999, GTK_LIST_SCROLL_FOCUS, nullptr);
+    drainMainLoop();
+    auto cells = [&] {
+        std::set<GtkWidget*> out;
+        for (GtkWidget* cell = gtk_widget_get_first_child(GTK_WIDGET(view)); cell;
+             cell = gtk_widget_get_next_sibling(cell)) {
+            out.insert(cell);
+        }
+        return out;
+    };
+    std::set<GtkWidget*> seen = cells();
+    std::size_t made = 0;
+    GtkAdjustment* offset = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    int frames = 0;
+    gulong counting = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* n) { ++*n; }), &frames);
+    for (int turn = 0; turn < 60; ++turn) {
+        gtk_adjustment_set_value(offset, gtk_adjustment_get_value(offset) - 400);
+        int before = frames;
+        ASSERT_TRUE(runUntil([&] { return frames > before; }));
+        for (GtkWidget* cell : cells()) {
+            EXPECT_TRUE(gtk_widget_get_visible(cell)) << "a place without its card after turn " << turn;
+            made += seen.insert(cell).second ? 1 : 0;
+        }
+    }
+    g_signal_handler_disconnect(clock, counting);
+    // What this is about: the grid made cards on the way up.
+    EXPECT_GT(made, 0u);
 }
 
 TEST_F(ExploreTest, ANewListFillsInAScreenfulAtATime) {

@@ -14,6 +14,7 @@
 #include "ui/widgets/builders.hpp"
 #include "ui/widgets/lazy_list.hpp"
 #include "ui/widgets/package_card.hpp"
+#include "ui/widgets/quiet_entry.hpp"
 #include "ui/widgets/window_capture.hpp"
 
 namespace store::ui {
@@ -50,6 +51,7 @@ CardGrid::CardGrid(PageHost& host, std::function<void(const SearchResult&)> onAc
     // card's picture and buttons.
     connectSignal(factory, "setup", alive_.guard([this](GtkSignalListItemFactory*, GObject* item) {
         GtkWidget* card = newPackageCard();
+        enterQuietly(card);
         gtk_list_item_set_child(GTK_LIST_ITEM(item), card);
         stylePass_->restyle(card);
     }));
