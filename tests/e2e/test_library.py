@@ -8,6 +8,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pyatspi
+
 from harness import Failure, scenario
 from test_app_actions import addon_button, calls_of, tidewater_marks_its_installed_release
 from test_explore import open_cell
@@ -360,6 +362,52 @@ def a_long_used_library_counts_everything_and_finds_one_app(s):
     open_cell(s, row)
     s.wait(lambda: any(c["member"] == "GetDetails" and c["args"][0] == "org.bench.App0042"
                        for role in ("system", "user") for c in s.calls(role)), "the app's details asked for")
+
+
+def top_of(node):
+    return node.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y
+
+
+def update_in_the_middle(within):
+    """The update row nearest the middle of the list in sight, if any."""
+    box = within.accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    middle = box.y + box.height // 2
+    found = update_rows(within)
+    return min(found, key=lambda row: abs(top_of(row) - middle)) if found else None
+
+
+@scenario(timeout=120)
+def updates_being_read_stay_in_place_when_the_installed_apps_answer_late(s):
+    # A first load of a long-used machine, where the installed apps (the
+    # longer list) come two seconds after the updates. The update rows take
+    # their icons from the installed apps, so every one of them changes then.
+    generated = ["--generate=10000", "--long-used"]
+    s.start_daemons(system=[*generated, "--delay=ListInstalled:2000"], user=generated)
+    window = open_library(s, s.start_store())
+    window.find("label", re.compile(r"^Pending Updates · \d+$"), timeout=30)
+    within = the_list(window)
+    first = update_rows(within)[0].name
+    for _ in range(6):
+        s.turn_wheel(within, down=True)
+    s.wait(lambda: not update_rows(within, first), "the list scrolled down into the updates")
+    reading = s.wait(lambda: update_in_the_middle(within), "an update row in the middle of the list")
+    name, at = reading.name, top_of(reading)
+
+    def where():
+        found = update_rows(within, name)
+        return top_of(found[0]) if found else None
+
+    def answered():
+        return any(call["member"] == "ListInstalled" for call in s.calls("system"))
+
+    assert not answered(), "the installed apps came before the updates were read"
+    s.wait(lambda: where() != at or answered(), "the installed apps answered")
+    s.stays(lambda: where() == at, f"the update {name!r} being read stays where it is", 2)
+    # And the installed apps came in, below the updates.
+    s.press("<Control>f")
+    window.find("entry", "Search your library...")
+    s.type(name)
+    window.find("label", re.compile(r"^\d+ of \d+ Installed Apps$"))
 
 
 def update_checks(s):
