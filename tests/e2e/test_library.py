@@ -376,13 +376,16 @@ def update_in_the_middle(within):
     return min(found, key=lambda row: abs(top_of(row) - middle)) if found else None
 
 
-@scenario(timeout=120)
-def updates_being_read_stay_in_place_when_the_installed_apps_answer_late(s):
-    # A first load of a long-used machine, where the installed apps (the
-    # longer list) come two seconds after the updates. The update rows take
-    # their icons from the installed apps, so every one of them changes then.
+def updates_being_read_stay_in_place_while_the_installed_apps_come_from(s, late):
+    """A first load of a long-used machine, where the daemon of role late
+    gives its installed apps two seconds after the updates came. The update
+    rows take their icons from the installed apps, and the library shows each
+    daemon's apps as they come: late the system daemon, most of the rows in
+    sight change after the person scrolled to them; late the user's, the
+    system-wide apps came first and the rest change a few rows."""
     generated = ["--generate=10000", "--long-used"]
-    s.start_daemons(system=[*generated, "--delay=ListInstalled:2000"], user=generated)
+    slow = [*generated, "--delay=ListInstalled:2000"]
+    s.start_daemons(system=slow if late == "system" else generated, user=slow if late == "user" else generated)
     window = open_library(s, s.start_store())
     window.find("label", re.compile(r"^Pending Updates · \d+$"), timeout=30)
     within = the_list(window)
@@ -398,7 +401,7 @@ def updates_being_read_stay_in_place_when_the_installed_apps_answer_late(s):
         return top_of(found[0]) if found else None
 
     def answered():
-        return any(call["member"] == "ListInstalled" for call in s.calls("system"))
+        return any(call["member"] == "ListInstalled" for call in s.calls(late))
 
     assert not answered(), "the installed apps came before the updates were read"
     s.wait(lambda: where() != at or answered(), "the installed apps answered")
@@ -408,6 +411,16 @@ def updates_being_read_stay_in_place_when_the_installed_apps_answer_late(s):
     window.find("entry", "Search your library...")
     s.type(name)
     window.find("label", re.compile(r"^\d+ of \d+ Installed Apps$"))
+
+
+@scenario(timeout=120)
+def updates_being_read_stay_in_place_when_the_system_wide_apps_answer_late(s):
+    updates_being_read_stay_in_place_while_the_installed_apps_come_from(s, late="system")
+
+
+@scenario(timeout=120)
+def updates_being_read_stay_in_place_when_the_users_apps_answer_late(s):
+    updates_being_read_stay_in_place_while_the_installed_apps_come_from(s, late="user")
 
 
 def update_checks(s):
