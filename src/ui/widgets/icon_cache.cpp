@@ -10,7 +10,6 @@
 #include "base/gobject_ptr.hpp"
 #include "base/main_loop.hpp"
 #include "base/work_queue.hpp"
-#include "ui/widgets/drawn_layout.hpp"
 
 namespace store::ui {
 
@@ -59,7 +58,7 @@ Texture decode(const std::string& path) {
 Texture scaled(Texture texture, int size) {
     int width = gdk_texture_get_width(texture.get());
     int height = gdk_texture_get_height(texture.get());
-    if (size <= 0 || (width <= size && height <= size)) return inDrawnLayout(std::move(texture));
+    if (size <= 0 || (width <= size && height <= size)) return texture;
     double scale = static_cast<double>(size) / std::max(width, height);
     int toWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     int toHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
