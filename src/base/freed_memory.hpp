@@ -7,11 +7,16 @@
 // holds each one's lock meanwhile, the main thread's too, so it runs on a
 // worker once the main loop has nothing else to do.
 
+#include <cstddef>
 #include <utility>
 
 #include "base/main_loop.hpp"
 
 namespace store {
+
+// Lists longer than this are freed on a worker: their many small frees take
+// longer than a frame.
+inline constexpr std::size_t LongListSize = 1000;
 
 // Callable from any thread; after a long list was freed.
 void returnFreedMemorySoon();

@@ -21,9 +21,6 @@ namespace store::ui {
 
 namespace {
 
-// Lists longer than this are freed on a worker thread.
-constexpr std::size_t FreedInBackground = 1000;
-
 // Told by the operation's state: a failure may come without a text.
 std::string completionToast(const OperationView& view) {
     if (view.State != StateFailed) return _("Operation completed");
@@ -73,7 +70,7 @@ void WindowPresenter::ShowSearchResults(std::vector<SearchResult> results) {
     std::vector<ListedHit> listed;
     listed.reserve(results.size());
     for (const auto& result : results) listed.push_back(listedFrom(result));
-    if (results.size() > FreedInBackground) freeInBackground(std::move(results));
+    if (results.size() > LongListSize) freeInBackground(std::move(results));
     post([tag = ReplyTag::current(), listed = std::move(listed)](Window& w) mutable {
         // At most one page takes a tagged answer, so it may have the list itself.
         w.replies().route(tag, [&](ReplyReceiver& page) { page.showResults(tag, std::move(listed)); });

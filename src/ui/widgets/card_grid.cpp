@@ -28,8 +28,6 @@ namespace {
 constexpr guint MaxColumns = 4;
 // Results a new list adds a frame: a screenful of the widest grid.
 constexpr guint FillStep = 16;
-// Lists longer than this are freed on a worker thread.
-constexpr std::size_t FreedInBackground = 1000;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
 constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
@@ -91,7 +89,7 @@ CardGrid::~CardGrid() {
 
 void CardGrid::show(std::vector<ListedHit> results) {
     // Freeing a long list is many small frees: a worker does it, not a frame.
-    if (auto old = std::exchange(results_, std::move(results)); old.size() > FreedInBackground) {
+    if (auto old = std::exchange(results_, std::move(results)); old.size() > LongListSize) {
         freeInBackground(std::move(old));
     }
     // The places both lists have stay in the grid, and their cards are filled

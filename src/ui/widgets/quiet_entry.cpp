@@ -1,31 +1,27 @@
 #include "ui/widgets/quiet_entry.hpp"
 
+#include <memory>
+
+#include "base/signal.hpp"
+
 namespace store::ui {
 
 namespace {
 
 using Then = void (*)(GtkWidget* widget, GtkWidget* parent);
 
-struct Waiting {
-    gulong handler = 0;
-    Then then = nullptr;
-};
-
-// Runs then with widget's parent once widget has one.
+// Runs then with widget and its parent once widget has one.
 void whenParented(GtkWidget* widget, Then then) {
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) return then(widget, parent);
-    auto* waiting = new Waiting{.then = then};
-    waiting->handler = g_signal_connect_data(
-        widget, "notify::parent", G_CALLBACK(+[](GtkWidget* self, GParamSpec*, gpointer data) {
-            GtkWidget* parent = gtk_widget_get_parent(self);
-            if (parent == nullptr) return;
-            auto* waiting = static_cast<Waiting*>(data);
-            Then then = waiting->then;
-            // Frees waiting: nothing of it is read after this.
-            g_signal_handler_disconnect(self, waiting->handler);
-            then(self, parent);
-        }),
-        waiting, [](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); }, GConnectFlags(0));
+    auto handler = std::make_shared<gulong>(0);
+    *handler = connectSignal(widget, "notify::parent", [handler, then](GtkWidget* self, GParamSpec*) {
+        GtkWidget* parent = gtk_widget_get_parent(self);
+        if (parent == nullptr) return;
+        // Disconnecting frees this handler: what runs after it is copied first.
+        Then run = then;
+        g_signal_handler_disconnect(self, *handler);
+        run(self, parent);
+    });
 }
 
 }  // namespace
