@@ -2,7 +2,6 @@
 
 #include <adwaita.h>
 #include <glib/gi18n.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <clocale>
@@ -46,18 +45,6 @@ void setUpTranslations() {
     bindtextdomain(STORE_GETTEXT_PACKAGE, localeDir());
     bind_textdomain_codeset(STORE_GETTEXT_PACKAGE, "UTF-8");
     textdomain(STORE_GETTEXT_PACKAGE);
-}
-
-// Pictures are decoded into buffers of a few hundred KiB on worker threads
-// and freed when their page closes. After the first such buffer is freed,
-// glibc would raise its threshold for mapping large blocks on their own and
-// serve the next ones from its arenas, which a browse through many app pages
-// leaves fragmented: resident memory grew faster than what stays in use. A
-// fixed threshold keeps large buffers mapped, so freeing one gives its pages
-// back to the system.
-void keepLargeBuffersMapped() {
-    constexpr int Threshold = 128 * 1024;
-    mallopt(M_MMAP_THRESHOLD, Threshold);
 }
 
 // A client whose bus cannot be reached is left out, with a warning.
@@ -190,7 +177,6 @@ std::optional<int> answerLocally(int argc, char** argv) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    keepLargeBuffersMapped();
     setUpTranslations();
     if (auto answered = answerLocally(argc, argv)) return *answered;
     setDefaultLogger(std::make_shared<Logger>(levelFromEnv()));

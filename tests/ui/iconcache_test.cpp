@@ -144,9 +144,17 @@ int imageWidth(GtkImage* image) {
     return paintable != nullptr ? gdk_paintable_get_intrinsic_width(paintable) : 0;
 }
 
+// The pixel layout of the texture an image shows.
+GdkMemoryFormat imageFormat(GtkImage* image) {
+    GdkPaintable* paintable = gtk_image_get_paintable(image);
+    return GDK_IS_TEXTURE(paintable) ? gdk_texture_get_format(GDK_TEXTURE(paintable)) : GDK_MEMORY_N_FORMATS;
+}
+
 // An image shown smaller than its file gets it scaled to the size it is shown
 // at, off the main thread, so no frame scales it again; one file shown at two
-// sizes is scaled for each, from disk as after a download.
+// sizes is scaled for each, from disk as after a download. Scaled or not, its
+// pixels are in the layout a frame draws from (the file's has straight alpha),
+// so no frame converts them.
 TEST_F(IconCacheTest, AnImageGetsItsFileAtTheSizeItIsShown) {
     IconCache cache = quickCache();
     std::string local = (dir / "large.png").string();
@@ -170,6 +178,7 @@ TEST_F(IconCacheTest, AnImageGetsItsFileAtTheSizeItIsShown) {
             cache.Apply(image.get(), source, "package-x-generic-symbolic");
             ASSERT_TRUE(runMainUntil([&] { return imageShowsPicture(image.get()); }, 5s));
             EXPECT_EQ(imageWidth(image.get()), c.width);
+            EXPECT_EQ(imageFormat(image.get()), GDK_MEMORY_DEFAULT);
             shown.push_back(std::move(image));
         }
     }

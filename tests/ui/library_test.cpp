@@ -675,6 +675,8 @@ TEST(RowIcons, FileIconsAreDecodedOnceAndShared) {
     auto later = image();
     icons.apply(later.get(), "file://" + path, "fallback-icon");
     EXPECT_EQ(gtk_image_get_paintable(later.get()), gtk_image_get_paintable(first.get()));
+    // In the layout a frame draws from: the file's has straight alpha.
+    EXPECT_EQ(gdk_texture_get_format(GDK_TEXTURE(gtk_image_get_paintable(first.get()))), GDK_MEMORY_DEFAULT);
     // Icon names and missing files go to the icon cache as they are.
     icons.apply(later.get(), "starred-symbolic", "fallback-icon");
     EXPECT_STREQ(gtk_image_get_icon_name(later.get()), "starred-symbolic");

@@ -10,6 +10,7 @@
 #include "base/gobject_ptr.hpp"
 #include "base/main_loop.hpp"
 #include "base/work_queue.hpp"
+#include "ui/widgets/drawn_pixels.hpp"
 
 namespace store::ui {
 
@@ -56,6 +57,7 @@ Texture decode(const std::string& path) {
 // with its pixels in the layout a frame draws from. An icon shown smaller
 // than its file is then copied as it is in every frame, not scaled again.
 Texture scaled(Texture texture, int size) {
+    texture = readyToDraw(std::move(texture));
     int width = gdk_texture_get_width(texture.get());
     int height = gdk_texture_get_height(texture.get());
     if (size <= 0 || (width <= size && height <= size)) return texture;
@@ -64,6 +66,7 @@ Texture scaled(Texture texture, int size) {
     int toHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
 
     cairo_surface_t* from = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // A plain copy: the texture is in the surface's layout by now.
     gdk_texture_download(texture.get(), cairo_image_surface_get_data(from),
                          static_cast<gsize>(cairo_image_surface_get_stride(from)));
     cairo_surface_mark_dirty(from);

@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include "ui/widgets/drawn_pixels.hpp"
 #include "ui/widgets/icon_cache.hpp"
 
 namespace store::ui {
@@ -57,7 +58,7 @@ void RowIcons::apply(GtkImage* image, const std::string& source, const char* fal
         alive_,
         [path] {
             // Textures are immutable: made here, shown on the main thread.
-            return GObjectPtr<GdkTexture>::adopt(gdk_texture_new_from_filename(path.c_str(), nullptr));
+            return readyToDraw(GObjectPtr<GdkTexture>::adopt(gdk_texture_new_from_filename(path.c_str(), nullptr)));
         },
         [this, path](GObjectPtr<GdkTexture> texture) {
             for (const auto& weak : waiting_[path]) {
