@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/display_requests.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_helpers.hpp"
 #include "ui/widgets/card_grid.hpp"
@@ -288,6 +289,30 @@ TEST_F(PackageCardTest, ACardFilledAgainShowsItsNewHitAlone) {
         ui::fillPackageCard(refilled, *window, ui::listedFrom(c.second));
         EXPECT_EQ(shown(refilled), shown(card(c.second)));
     }
+}
+
+// A grid builds a card for each cell it makes as it scrolls, and fills it
+// with each hit. GTK asks where the pointer is whenever a shown widget's
+// tooltip changes, to show the new tooltip at once: on X11 a round trip to
+// the display server, once for each button of each card.
+TEST_F(PackageCardTest, BuildingAndFillingACardAsksTheDisplayServerNothing) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!x11RequestsSent(display)) GTEST_SKIP() << "counts the requests of an X11 display";
+    SearchResult first = hit();
+    first.AddonCount = 2;
+    first.AppStream = AppStream{.DonationURL = "https://donate.example/"};
+    SearchResult second = first;
+    second.AddonCount = 3;
+
+    auto before = x11RequestsSent(display);
+    GtkWidget* built = card(first);
+    ui::fillPackageCard(built, *window, ui::listedFrom(second));
+    EXPECT_EQ(x11RequestsSent(display), before);
+
+    auto buttons = children(children(children(built)[1])[2]);
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(buttons[1]), "Manage Add-Ons (3)");
+    EXPECT_TRUE(gtk_widget_get_visible(buttons[1]));
 }
 
 // A card filled again while its previous hit's picture is still being decoded

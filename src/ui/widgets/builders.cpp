@@ -2,6 +2,8 @@
 
 #include <glib/gi18n.h>
 
+#include <string_view>
+
 #include "base/signal.hpp"
 #include "ui/host/page_host.hpp"
 #include "ui/rules/text_rules.hpp"
@@ -23,7 +25,16 @@ GtkWidget* textLabel(const std::string& text, const LabelLook& look) {
 }
 
 void setTooltipAndName(GtkWidget* widget, const char* tooltip) {
+    const char* now = gtk_widget_get_tooltip_text(widget);
+    if (std::string_view(now != nullptr ? now : "") == (tooltip != nullptr ? tooltip : "")) return;
+    // GTK asks where the pointer is whenever a shown widget's tooltip changes,
+    // to show the new one at once: on X11 a round trip to the display server,
+    // for each button of each card built. A widget not on screen shows no
+    // tooltip, so it takes its new one while hidden.
+    bool quietly = gtk_widget_get_visible(widget) && !gtk_widget_get_mapped(widget);
+    if (quietly) gtk_widget_set_visible(widget, FALSE);
     gtk_widget_set_tooltip_text(widget, tooltip);
+    if (quietly) gtk_widget_set_visible(widget, TRUE);
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
 }
 
