@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <clocale>
@@ -45,6 +46,22 @@ void setUpTranslations() {
     bindtextdomain(STORE_GETTEXT_PACKAGE, localeDir());
     bind_textdomain_codeset(STORE_GETTEXT_PACKAGE, "UTF-8");
     textdomain(STORE_GETTEXT_PACKAGE);
+}
+
+// Pictures are decoded into buffers of a few hundred KiB on worker threads
+// and freed when their page closes, and a long list's reply is decoded into
+// blocks of megabytes. After the first such block is freed, glibc would raise
+// its threshold for mapping large blocks on their own, and its threshold for
+// trimming freed memory to twice that, so each thread's arena would keep up to
+// that much freed memory at its top (malloc_trim leaves a worker's top alone):
+// 10 MiB more resident at start, 18 MiB more after a search of 30,000 results.
+// A fixed threshold keeps large blocks mapped, so freeing one gives its pages
+// back to the system. The price is paid by the cairo renderer, whose large
+// buffers of every frame (the X11 backend's picture of what changed, its copy
+// of each screenshot drawn) are mapped and unmapped again in each frame.
+void keepLargeBuffersMapped() {
+    constexpr int Threshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, Threshold);
 }
 
 // A client whose bus cannot be reached is left out, with a warning.
@@ -177,6 +194,7 @@ std::optional<int> answerLocally(int argc, char** argv) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    keepLargeBuffersMapped();
     setUpTranslations();
     if (auto answered = answerLocally(argc, argv)) return *answered;
     setDefaultLogger(std::make_shared<Logger>(levelFromEnv()));

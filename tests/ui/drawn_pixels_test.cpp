@@ -1,14 +1,8 @@
 // Decoded pictures made ready to draw: the pixels GDK would give, in the
-// renderer's layout, and large ones in memory that goes back with them.
+// renderer's layout.
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,15 +42,6 @@ std::vector<guchar> asGdkDrawsIt(GdkTexture* texture) {
     return pixels;
 }
 
-// The bytes a texture in the renderer's layout holds, not a copy.
-GBytes* ownBytes(GdkTexture* texture) {
-    GdkTextureDownloader* downloader = gdk_texture_downloader_new(texture);
-    gsize stride = 0;
-    GBytes* bytes = gdk_texture_downloader_download_bytes(downloader, &stride);
-    gdk_texture_downloader_free(downloader);
-    return bytes;
-}
-
 struct Layout {
     std::string name;
     GdkMemoryFormat format;
@@ -69,22 +54,21 @@ const std::vector<Layout> Layouts = {
     {"straight alpha", GDK_MEMORY_R8G8B8A8, 4, {200, 100, 50, 128, 255, 255, 255, 0, 10, 20, 30, 255, 255, 7, 0, 1}},
     {"premultiplied", GDK_MEMORY_R8G8B8A8_PREMULTIPLIED, 4, {100, 50, 25, 128, 0, 0, 0, 0, 9, 8, 7, 255}},
     {"no alpha", GDK_MEMORY_R8G8B8, 3, {1, 2, 3, 250, 128, 0}},
-    {"the renderer's", GDK_MEMORY_DEFAULT, 4, {25, 50, 100, 128, 1, 2, 3, 255}},
     {"grey with alpha", GDK_MEMORY_G8A8, 2, {128, 200, 255, 0}},
     {"16 bits a channel", GDK_MEMORY_R16G16B16A16, 8, {0, 200, 0, 100, 0, 50, 0, 128}},
 };
 
-// Small pictures and ones over the size that gets a mapping of its own.
+// One row and many: the rows of a picture are converted each in its place.
 TEST(DrawnPixels, EveryLayoutBecomesTheRenderersWithThePixelsGdkWouldGive) {
     for (const auto& layout : Layouts) {
-        for (int width : {3, 300}) {
-            SCOPED_TRACE(layout.name + ", " + std::to_string(width) + " wide");
-            Texture source = textureOf(layout.format, layout.bytesPerPixel, layout.pattern, width, 120);
+        for (int height : {1, 120}) {
+            SCOPED_TRACE(layout.name + ", " + std::to_string(height) + " high");
+            Texture source = textureOf(layout.format, layout.bytesPerPixel, layout.pattern, 37, height);
             Texture drawn = readyToDraw(source);
             ASSERT_TRUE(drawn);
             EXPECT_EQ(gdk_texture_get_format(drawn.get()), GDK_MEMORY_DEFAULT);
-            EXPECT_EQ(gdk_texture_get_width(drawn.get()), width);
-            EXPECT_EQ(gdk_texture_get_height(drawn.get()), 120);
+            EXPECT_EQ(gdk_texture_get_width(drawn.get()), 37);
+            EXPECT_EQ(gdk_texture_get_height(drawn.get()), height);
             std::vector<guchar> expected = asGdkDrawsIt(source.get());
             std::vector<guchar> got = asGdkDrawsIt(drawn.get());
             ASSERT_EQ(got.size(), expected.size());
@@ -98,40 +82,11 @@ TEST(DrawnPixels, EveryLayoutBecomesTheRenderersWithThePixelsGdkWouldGive) {
 
 TEST(DrawnPixels, TexturesNeedingNothingAreKeptAsTheyAre) {
     EXPECT_FALSE(readyToDraw({}));
-    Texture drawn = textureOf(GDK_MEMORY_DEFAULT, 4, {1, 2, 3, 255}, 16, 16);
+    Texture drawn = textureOf(GDK_MEMORY_DEFAULT, 4, {25, 50, 100, 128}, 16, 16);
     EXPECT_EQ(readyToDraw(drawn).get(), drawn.get());
     // Another colour state is GDK's to convert, frame by frame as it must.
     Texture wide = textureOf(GDK_MEMORY_R8G8B8A8, 4, {1, 2, 3, 255}, 16, 16, gdk_color_state_get_rec2100_pq());
     EXPECT_EQ(readyToDraw(wide).get(), wide.get());
-}
-
-bool isMapped(const void* data, std::size_t size) {
-    auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    auto start = reinterpret_cast<std::uintptr_t>(data) / page * page;
-    std::vector<unsigned char> resident((size + page - 1) / page + 1);
-    errno = 0;
-    int asked = mincore(reinterpret_cast<void*>(start), size, resident.data());
-    return asked == 0 || errno != ENOMEM;
-}
-
-// A session that has freed one large block has malloc serving blocks that
-// large from its heap, where a freed picture would stay. Its pixels go back to
-// the system with the last reference to them all the same.
-TEST(DrawnPixels, ALargePicturesPixelsGoBackToTheSystemWithIt) {
-    constexpr std::size_t Large = 8 << 20;
-    void* earlier = std::malloc(Large);
-    std::memset(earlier, 1, Large);
-    std::free(earlier);
-
-    Texture drawn = readyToDraw(textureOf(GDK_MEMORY_R8G8B8A8, 4, {9, 8, 7, 255}, 512, 512));
-    GBytes* bytes = ownBytes(drawn.get());
-    gsize size = 0;
-    const void* pixels = g_bytes_get_data(bytes, &size);
-    ASSERT_GE(size, OwnMappingBytes);
-    ASSERT_TRUE(isMapped(pixels, size));
-    g_bytes_unref(bytes);
-    drawn = {};
-    EXPECT_FALSE(isMapped(pixels, size));
 }
 
 }  // namespace

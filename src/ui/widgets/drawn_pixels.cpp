@@ -1,38 +1,11 @@
 #include "ui/widgets/drawn_pixels.hpp"
 
-#include <sys/mman.h>
-
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace store::ui {
 
 namespace {
-
-struct Mapping {
-    void* data;
-    std::size_t size;
-};
-
-void unmap(gpointer mapping) {
-    auto* own = static_cast<Mapping*>(mapping);
-    munmap(own->data, own->size);
-    delete own;
-}
-
-// Room for size bytes of pixels: from malloc, or a mapping of its own when
-// large. Null when there is none.
-guchar* allocatePixels(std::size_t size) {
-    if (size < OwnMappingBytes) return static_cast<guchar*>(g_try_malloc(size));
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return data == MAP_FAILED ? nullptr : static_cast<guchar*>(data);
-}
-
-// The bytes that own pixels from allocatePixels, freed as they were had.
-GBytes* ownPixels(guchar* data, std::size_t size) {
-    if (size < OwnMappingBytes) return g_bytes_new_take(data, size);
-    return g_bytes_new_with_free_func(data, size, unmap, new Mapping{data, size});
-}
 
 // The renderer's layout: premultiplied alpha, red, green and blue in one
 // native-endian word.
@@ -61,18 +34,13 @@ void fromRgb(const guchar* from, std::uint32_t* to, int width) {
     for (int x = 0; x < width; ++x, from += 3) to[x] = drawnPixel(from[0], from[1], from[2], 255);
 }
 
-void fromDrawn(const guchar* from, std::uint32_t* to, int width) {
-    std::copy_n(reinterpret_cast<const std::uint32_t*>(from), width, to);
-}
-
 // The layouts decoders give (PNG, JPEG and their like); null for the rest,
-// which GDK converts.
+// which GDK converts, as rare as they are.
 RowConversion conversionFrom(GdkMemoryFormat format) {
     switch (format) {
         case GDK_MEMORY_R8G8B8A8: return fromStraightRgba;
         case GDK_MEMORY_R8G8B8A8_PREMULTIPLIED: return fromPremultipliedRgba;
         case GDK_MEMORY_R8G8B8: return fromRgb;
-        case GDK_MEMORY_DEFAULT: return fromDrawn;
         default: return nullptr;
     }
 }
@@ -99,21 +67,21 @@ void convertRows(GdkTexture* texture, RowConversion convert, guchar* data, std::
 GObjectPtr<GdkTexture> readyToDraw(GObjectPtr<GdkTexture> texture) {
     if (!texture) return texture;
     GdkTexture* picture = texture.get();
-    if (!gdk_color_state_equal(gdk_texture_get_color_state(picture), gdk_color_state_get_srgb())) return texture;
     GdkMemoryFormat format = gdk_texture_get_format(picture);
+    if (format == GDK_MEMORY_DEFAULT) return texture;
+    if (!gdk_color_state_equal(gdk_texture_get_color_state(picture), gdk_color_state_get_srgb())) return texture;
     int width = gdk_texture_get_width(picture);
     int height = gdk_texture_get_height(picture);
     std::size_t stride = static_cast<std::size_t>(width) * 4;
     std::size_t size = stride * static_cast<std::size_t>(height);
-    if (format == GDK_MEMORY_DEFAULT && size < OwnMappingBytes) return texture;
-    guchar* data = allocatePixels(size);
+    auto* data = static_cast<guchar*>(g_try_malloc(size));
     if (data == nullptr) return texture;
     if (RowConversion convert = conversionFrom(format)) {
         convertRows(picture, convert, data, stride);
     } else {
         gdk_texture_download(picture, data, stride);
     }
-    GBytes* bytes = ownPixels(data, size);
+    GBytes* bytes = g_bytes_new_take(data, size);
     auto drawn = GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, stride));
     g_bytes_unref(bytes);
     return drawn;
