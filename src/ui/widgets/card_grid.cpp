@@ -26,8 +26,11 @@ namespace {
 // columns, so each column allowed costs 30 cards built, and restyled when a
 // focus move or the pointer changes the state of the window around them.
 constexpr guint MaxColumns = 4;
-// Results a new list adds a frame: a screenful of the widest grid.
-constexpr guint FillStep = 16;
+// Results a new list shows in its first frame: a screenful of the widest grid.
+constexpr guint FirstStep = 16;
+// Results added in each frame after it, out of sight until scrolled to: as
+// many as a frame builds in half its time.
+constexpr guint FillStep = 8;
 // Past this many items the grid builds no more cards (it keeps those 30 rows
 // and one more above and below), so the rest goes in at once.
 constexpr guint KeptCards = MaxColumns * (30 + 2) + 1;
@@ -97,7 +100,7 @@ void CardGrid::show(std::vector<ListedHit> results) {
     // and build new ones, which takes longer than a frame.
     guint old = g_list_model_get_n_items(G_LIST_MODEL(headings_));
     auto kept = static_cast<guint>(std::min<std::size_t>(old, results_.size()));
-    splice(kept, old - kept, kept, std::max<std::size_t>(kept, std::min<std::size_t>(results_.size(), FillStep)));
+    splice(kept, old - kept, kept, std::max<std::size_t>(kept, std::min<std::size_t>(results_.size(), FirstStep)));
     refill(0, kept);
     // Its first screenful goes alone into the next frame.
     firstFrame_ = true;
